@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/image/bitmap.h"
-#include "ui/selectors/capture_freehand_form.h"
-#include "ui/selectors/capture_rect_form.h"
-#include "ui/selectors/capture_shape_form.h"
+#include "ui/selectors/freehand_selector.h"
+#include "ui/selectors/rectangle_selector.h"
+#include "ui/selectors/shape_selector.h"
 
 using namespace pelko;
 
@@ -87,15 +87,15 @@ int main(int argc, char** argv) {
                  QImage::Format_RGB32);
     std::printf("%dx%d\n", size.width(), size.height());
     {
-        TCaptureRectForm form(image, area, true);
+        RectangleSelector form(image, area, true);
         timeDrag("rectangle", form, moves);
     }
     {
-        TfrmCaptureEllipse form(frozen, area, true, ColorRef(0xffffff));
+        EllipseSelector form(frozen, area, true, ColorRef(0xffffff));
         timeDrag("ellipse", form, moves);
     }
     {
-        TCaptureFreehandForm form(frozen, area, true);
+        FreehandSelector form(frozen, area, true);
         timeDrag("freehand", form, moves);
     }
     return 0;

@@ -24,9 +24,9 @@
 #include "app/headless_capture.h"
 #include "app/picture_output.h"
 #include "app/running_tray.h"
+#include "app/session_platform.h"
 #include "app/tray_program.h"
 #include "app/wayland_clipboard_server.h"
-#include "app/wayland_session.h"
 #include "core/capture/capture_mode.h"
 #include "core/capture/capture_notice.h"
 #include "core/codec/decode.h"
@@ -36,7 +36,6 @@
 #include "platform/desktop/program_location.h"
 #include "platform/desktop/scratch_dir.h"
 #include "platform/wayland/wayland_screen.h"
-#include "platform/x11/x11_screen.h"
 
 namespace {
 
@@ -70,33 +69,17 @@ void waitBeforeCapture(const pelko::ProgramPaths& paths, double seconds) {
     }
 }
 
-// The screen of the platform this session runs, with the rectangle of the X window --window
-// names (only X11 has window ids to give).
+// The screen of this session's display system, with the rectangle of the X window --window
+// names, and the program that holds the clipboard after the command ends.
 struct CaptureScreen {
-    std::unique_ptr<pelko::Screen> screen;
-    std::optional<pelko::Rect> window;
-    bool knowsWindows = true;  // whether the desktop tells which window lies where
-    // The program that holds the clipboard after the command ends (--serve-clipboard).
-    std::string clipboardServer = pelko::trayProgramPath();
+    pelko::CaptureSource source;
+    std::string clipboardHolder;
 };
 
 CaptureScreen openScreen(const pelko::CommandLine& cl, bool drawPointer) {
-    CaptureScreen opened;
-    if (pelko::onWayland(cl)) {
-        if (cl.overrides.window) {
-            throw pelko::Error("Option --window needs an X11 session: Wayland has no window ids");
-        }
-        opened.screen = pelko::openWaylandScreen(cl, drawPointer);
-        opened.knowsWindows = pelko::waylandTellsWindows();
-        opened.clipboardServer = pelko::executablePath();
-        return opened;
-    }
-    auto x11 = std::make_unique<pelko::X11Screen>(nullptr);
-    if (cl.overrides.window) {
-        opened.window = x11->windowFrameRect(*cl.overrides.window);
-    }
-    opened.screen = std::move(x11);
-    return opened;
+    const auto session = pelko::openSessionPlatform(cl);
+    return {session->openCapture(drawPointer, false, cl.overrides.window),
+            session->clipboardHolder()};
 }
 
 // The arguments of a tray program started for this run: the program folder and the platform.
@@ -178,10 +161,10 @@ int runCapture(const pelko::CommandLine& cl) {
         waitBeforeCapture(paths, o.delaySeconds);
     }
     CaptureScreen screen = openScreen(cl, state.ssreccursor);
-    pelko::CaptureSources sources(*screen.screen);
+    pelko::CaptureSources sources(*screen.source.screen);
     const std::string tray = pelko::trayProgramPath();
     pelko::HeadlessCaptureHost host([&](int mode, bool& cancelled) {
-        if (!screen.knowsWindows && mode == int(pelko::CaptureMode::Object)) {
+        if (!screen.source.knowsWindows && mode == int(pelko::CaptureMode::Object)) {
             throw pelko::Error(pelko::kNoActiveWindowMessage);
         }
         std::vector<std::string> args = trayArguments(cl, paths);
@@ -193,11 +176,11 @@ int runCapture(const pelko::CommandLine& cl) {
     const std::string scratch = pelko::scratchDirPath();
     pelko::prepareScratchDir(scratch);
     pelko::CommandOutputs outputs(
-        paths, scratch, state.jpegQuality, tray, screen.clipboardServer,
+        paths, scratch, state.jpegQuality, tray, screen.clipboardHolder,
         [&](const std::string& file) { openInTrayEditor(cl, paths, file); });
     pelko::CapturePipeline pipeline(state, paths, sources, host, outputs);
-    if (screen.window) {
-        pipeline.regionOverride = screen.window;
+    if (screen.source.window) {
+        pipeline.regionOverride = screen.source.window;
     } else if (o.region) {
         pipeline.regionOverride = o.region;
     }

@@ -10,17 +10,16 @@
 
 #include "app/capture_overrides.h"
 #include "app/command_line.h"
+#include "app/session_platform.h"
 #include "app/wayland_session.h"
 #include "app/wayland_shell_platform.h"
+#include "app/x11_application_display.h"
+#include "app/x11_session.h"
 #include "app/x11_shell_platform.h"
 #include "core/error.h"
 #include "platform/desktop/dbus_session.h"
 #include "platform/desktop/program_location.h"
 #include "platform/net/ftp_uploader.h"
-#include "platform/wayland/display.h"
-#include "platform/x11/connection.h"
-#include "platform/x11/deepest_window.h"
-#include "platform/x11/x11_screen.h"
 #include "ui/dialogs/publish_window_app.h"
 #include "ui/selectors/select_program.h"
 #include "ui/toolkit/clipboard_server.h"
@@ -40,9 +39,9 @@ void keepIdleMemorySmall() {
 
 // Qt's platform plugin for the display system this run talks to: the one --platform names,
 // else the user's choice of plugin, else the session's.
-void chooseToolkitPlatform(const pelko::CommandLine& cl) {
-    if (cl.platform || !std::getenv("QT_QPA_PLATFORM")) {
-        ::setenv("QT_QPA_PLATFORM", pelko::onWayland(cl) ? "wayland" : "xcb", 1);
+void chooseToolkitPlatform(const pelko::SessionPlatform& session) {
+    if (session.commandLine().platform || !std::getenv("QT_QPA_PLATFORM")) {
+        ::setenv("QT_QPA_PLATFORM", session.toolkitPlugin(), 1);
     }
 }
 
@@ -86,6 +85,32 @@ pelko::MainSettings runSettings(const pelko::CommandLine& cl) {
     return settings;
 }
 
+// The tray program's services for the session of either kind.
+class TrayShellMaker final : public pelko::ShellPlatformMaker {
+  public:
+    TrayShellMaker(const pelko::CommandLine& cl, pelko::ProgramPaths paths, std::string executable,
+                   std::string displayName)
+        : m_cl(cl),
+          m_paths(std::move(paths)),
+          m_executable(std::move(executable)),
+          m_displayName(std::move(displayName)) {}
+
+    std::unique_ptr<pelko::ShellPlatform> make(const pelko::X11Session& session) override {
+        return std::make_unique<pelko::X11ShellPlatform>(session, m_paths, m_executable,
+                                                         m_displayName);
+    }
+    std::unique_ptr<pelko::ShellPlatform> make(const pelko::WaylandSession& session) override {
+        return std::make_unique<pelko::WaylandShellPlatform>(session, m_paths, m_executable,
+                                                             runSettings(m_cl).ssreccursor);
+    }
+
+  private:
+    const pelko::CommandLine& m_cl;
+    pelko::ProgramPaths m_paths;
+    std::string m_executable;
+    std::string m_displayName;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,49 +140,39 @@ int main(int argc, char** argv) {
             args.insert(args.end(), argv + 2, argv + argc);
             const pelko::CommandLine cl = pelko::parseCommandLine(args);
             const pelko::MainSettings settings = runSettings(cl);
-            chooseToolkitPlatform(cl);
-            if (pelko::onWayland(cl)) {
-                auto screen = pelko::openWaylandScreen(cl, settings.ssreccursor);
-                auto windows = pelko::openWaylandWindows(*screen);
-                return pelko::runSelectProgram(qt.argc(), qt.argv(), *screen, windows.get(),
-                                               settings, int(cl.captureMode));
-            }
-            pelko::X11Screen screen(nullptr);
-            pelko::X11WindowLocator windows(nullptr);
-            return pelko::runSelectProgram(qt.argc(), qt.argv(), screen, &windows, settings,
-                                           int(cl.captureMode));
+            const auto session = pelko::openSessionPlatform(cl);
+            chooseToolkitPlatform(*session);
+            const pelko::CaptureSource source =
+                session->openCapture(settings.ssreccursor, true, std::nullopt);
+            return pelko::runSelectProgram(qt.argc(), qt.argv(), *source.screen,
+                                           source.windows.get(), settings,
+                                           session->overlayAbilities(), int(cl.captureMode));
         }
         if (argc >= 2 && std::string(argv[1]) == "--pick-region") {
             // The fixed-area picker of the command line; the region goes back on standard output.
             const pelko::CommandLine cl =
                 pelko::parseCommandLine(std::vector<std::string>(argv + 2, argv + argc));
             const pelko::MainSettings settings = runSettings(cl);
-            chooseToolkitPlatform(cl);
-            if (pelko::onWayland(cl)) {
-                auto screen = pelko::openWaylandScreen(cl, settings.ssreccursor);
-                return pelko::runPickRegionProgram(qt.argc(), qt.argv(), *screen, settings);
-            }
-            pelko::X11Screen screen(nullptr);
-            return pelko::runPickRegionProgram(qt.argc(), qt.argv(), screen, settings);
+            const auto session = pelko::openSessionPlatform(cl);
+            chooseToolkitPlatform(*session);
+            const pelko::CaptureSource source =
+                session->openCapture(settings.ssreccursor, false, std::nullopt);
+            return pelko::runPickRegionProgram(qt.argc(), qt.argv(), *source.screen, settings,
+                                               session->overlayAbilities());
         }
         const pelko::CommandLine cl =
             pelko::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
         pelko::ProgramPaths paths = pelko::locateProgram(cl.home);
         pelko::ensureScreensFolder(paths);
         const std::string executable = cl.launcher.value_or(pelko::executablePath());
-        chooseToolkitPlatform(cl);
-        if (pelko::onWayland(cl)) {
-            // Without a compositor Qt's plugin would abort the program; this says why instead.
-            { const pelko::wayland::Display compositor; }
-            pelko::WaylandShellPlatform platform(paths, executable, cl);
-            platform.startupEditFiles = cl.editFiles;
-            return pelko::runShell(qt.argc(), qt.argv(), platform);
-        }
-        // The same for an X display: Qt's plugin would abort without one.
-        { const pelko::x11::Connection display(nullptr); }
-        pelko::X11ShellPlatform platform(paths, executable);
-        platform.startupEditFiles = cl.editFiles;
-        return pelko::runShell(qt.argc(), qt.argv(), platform);
+        const auto session = pelko::openSessionPlatform(cl);
+        chooseToolkitPlatform(*session);
+        // Without a display Qt's plugin would abort the program; this says why instead.
+        session->checkDisplay();
+        TrayShellMaker maker(cl, paths, executable, pelko::displayNameOf(qt.argc(), qt.argv()));
+        const std::unique_ptr<pelko::ShellPlatform> platform = session->makeShell(maker);
+        platform->startupEditFiles = cl.editFiles;
+        return pelko::runShell(qt.argc(), qt.argv(), *platform);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

@@ -4,15 +4,16 @@
 
 #include <cstdlib>
 
-#include "core/settings/main_settings.h"
+#include "core/error.h"
+#include "platform/desktop/program_location.h"
 #include "platform/wayland/compositor_window_locator.h"
 #include "platform/wayland/compositor_windows.h"
+#include "platform/wayland/display.h"
+#include "platform/wayland/wayland_screen.h"
 
 namespace pelko {
 
 namespace {
-
-class QuietSettingsHost final : public SettingsHost {};
 
 // What the session's compositor tells of its windows, as its variables name its IPC socket.
 std::unique_ptr<wayland::CompositorWindows> sessionWindows() {
@@ -27,47 +28,44 @@ std::unique_ptr<wayland::CompositorWindows> sessionWindows() {
 
 }  // namespace
 
-bool onWayland(const CommandLine& cl) {
-    return choosePlatform(cl.platform, std::getenv("WAYLAND_DISPLAY"),
-                          std::getenv("XDG_SESSION_TYPE")) != DisplayPlatform::X11;
+void WaylandSession::checkDisplay() const {
+    const wayland::Display compositor;
 }
 
-std::unique_ptr<WaylandScreen> openWaylandScreen(const CommandLine& cl, bool drawPointer) {
+std::unique_ptr<WaylandScreen> WaylandSession::openScreen(bool drawPointer) const {
     return std::make_unique<WaylandScreen>(
-        drawPointer, cl.platform == DisplayPlatform::WaylandPortal, sessionWindows());
+        drawPointer, commandLine().platform == DisplayPlatform::WaylandPortal, sessionWindows());
 }
 
-std::unique_ptr<WaylandScreen> openWaylandScreen(const CommandLine& cl, const ProgramPaths& paths) {
-    MainSettings settings;
-    QuietSettingsHost host;
-    readparams(settings, paths, host);
-    return openWaylandScreen(cl, settings.ssreccursor);
-}
-
-bool waylandTellsWindows() {
-    return sessionWindows() != nullptr;
-}
-
-std::unique_ptr<WindowLocator> openWaylandWindows(WaylandScreen& screen) {
+std::unique_ptr<WindowLocator> WaylandSession::windowsOn(WaylandScreen& screen) {
     if (!screen.tellsWindows()) {
         return nullptr;
     }
     return std::make_unique<CompositorWindowLocator>(screen, ::getpid());
 }
 
-std::vector<std::string> platformArguments(const CommandLine& cl) {
-    if (!cl.platform) {
-        return {};
+CaptureSource WaylandSession::openCapture(bool drawPointer, bool withWindows,
+                                          std::optional<std::uint32_t> windowId) const {
+    if (windowId) {
+        throw Error("Option --window needs an X11 session: Wayland has no window ids");
     }
-    switch (*cl.platform) {
-        case DisplayPlatform::X11:
-            return {"--platform", "x11"};
-        case DisplayPlatform::Wayland:
-            return {"--platform", "wayland"};
-        case DisplayPlatform::WaylandPortal:
-            return {"--platform", "wayland-portal"};
+    CaptureSource opened;
+    std::unique_ptr<WaylandScreen> screen = openScreen(drawPointer);
+    opened.knowsWindows = screen->tellsWindows();
+    if (withWindows) {
+        opened.windows = windowsOn(*screen);
     }
-    return {};
+    opened.screen = std::move(screen);
+    return opened;
+}
+
+std::string WaylandSession::clipboardHolder() const {
+    // The command itself serves the clipboard through the compositor's data-control protocol.
+    return executablePath();
+}
+
+OverlayAbilities WaylandSession::overlayAbilities() const {
+    return {.movesPointer = false, .placesWindows = false, .grabsInput = false};
 }
 
 }  // namespace pelko

@@ -1,33 +1,37 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
-#include "app/command_line.h"
-#include "core/capture/window_locator.h"
-#include "core/settings/program_paths.h"
-#include "platform/wayland/wayland_screen.h"
+#include "app/session_platform.h"
 
 namespace pelko {
 
-// Whether this run talks to a Wayland compositor: --platform, else the session's variables.
-bool onWayland(const CommandLine& cl);
+class WaylandScreen;
 
-// The screen of the Wayland session for a run of the program: the pointer drawn in as
-// settings.ini says (main/ssreccursor), copies through the portal for --platform
-// wayland-portal, the compositor's IPC for the windows: sway's ($SWAYSOCK), else Hyprland's
-// ($HYPRLAND_INSTANCE_SIGNATURE).
-std::unique_ptr<WaylandScreen> openWaylandScreen(const CommandLine& cl, bool drawPointer);
-std::unique_ptr<WaylandScreen> openWaylandScreen(const CommandLine& cl, const ProgramPaths& paths);
+// A Wayland session: the screen through the compositor's screen copy (or the desktop portal,
+// with --platform wayland-portal), the windows as the compositor's IPC tells them (sway's
+// $SWAYSOCK, else Hyprland's $HYPRLAND_INSTANCE_SIGNATURE), no window ids, no pointer moves,
+// grabs or window placement for clients.
+class WaylandSession final : public SessionPlatform {
+  public:
+    explicit WaylandSession(CommandLine cl) : SessionPlatform(std::move(cl)) {}
 
-// The windows of the session for the object selector, as the screen's compositor tells them;
-// none where it does not tell them. The screen outlives the locator.
-std::unique_ptr<WindowLocator> openWaylandWindows(WaylandScreen& screen);
-// Whether the session's compositor tells where its windows lie.
-bool waylandTellsWindows();
+    const char* toolkitPlugin() const override { return "wayland"; }
+    void checkDisplay() const override;
+    CaptureSource openCapture(bool drawPointer, bool withWindows,
+                              std::optional<std::uint32_t> windowId) const override;
+    std::string clipboardHolder() const override;
+    OverlayAbilities overlayAbilities() const override;
+    std::unique_ptr<ShellPlatform> makeShell(ShellPlatformMaker& maker) const override {
+        return maker.make(*this);
+    }
 
-// The arguments that hand this run's platform on to a program it starts ("--platform NAME"),
-// none when the session chose it.
-std::vector<std::string> platformArguments(const CommandLine& cl);
+    // The session's screen, with the pointer drawn in by the compositor when asked; the
+    // windows of the session for the object selector come from it (see windowsOn).
+    std::unique_ptr<WaylandScreen> openScreen(bool drawPointer) const;
+    // The windows the screen's compositor tells of; none where it does not tell them. The
+    // screen outlives the locator.
+    static std::unique_ptr<WindowLocator> windowsOn(WaylandScreen& screen);
+};
 
 }  // namespace pelko

@@ -27,11 +27,12 @@ std::string compositorHotkeyHint(const std::string& executable) {
            executable + " --capture screen";
 }
 
-WaylandShellPlatform::WaylandShellPlatform(ProgramPaths paths, std::string executablePath,
-                                           CommandLine cl)
-    : m_paths(std::move(paths)),
+WaylandShellPlatform::WaylandShellPlatform(const WaylandSession& session, ProgramPaths paths,
+                                           std::string executablePath, bool drawPointer)
+    : m_session(session),
+      m_paths(std::move(paths)),
       m_executable(std::move(executablePath)),
-      m_cl(std::move(cl)),
+      m_drawPointer(drawPointer),
       m_portalHotkeys(kPortalAnswerMs) {}
 
 WaylandShellPlatform::~WaylandShellPlatform() = default;
@@ -79,8 +80,8 @@ void WaylandShellPlatform::deliverPortalPresses() {
     }
 }
 
-ShellServices WaylandShellPlatform::connect(void*, int) {
-    m_screen = openWaylandScreen(m_cl, m_paths);
+ShellServices WaylandShellPlatform::connect() {
+    m_screen = m_session.openScreen(m_drawPointer);
     m_commands = std::make_unique<TrayCommands>(m_paths.programDir, *this);
 
     ShellServices s = desktopServices(m_paths, m_executable, m_autostart, m_mailer, m_notifier);
@@ -96,14 +97,12 @@ ShellServices WaylandShellPlatform::connect(void*, int) {
     // windows.
     s.flushDisplay = [] {};
     s.screen = m_screen.get();
-    m_windows = openWaylandWindows(*m_screen);  // none where the compositor does not tell them
+    s.overlayAbilities = m_session.overlayAbilities();
+    m_windows =
+        WaylandSession::windowsOn(*m_screen);  // none where the compositor does not tell them
     s.windows = m_windows.get();
     setWindowOutputs(s);
     return s;
-}
-
-bool WaylandShellPlatform::nativeEvent(const void*) {
-    return false;
 }
 
 }  // namespace pelko

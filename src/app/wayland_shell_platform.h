@@ -6,7 +6,6 @@
 
 class QSocketNotifier;
 
-#include "app/command_line.h"
 #include "core/capture/window_locator.h"
 #include "core/settings/program_paths.h"
 #include "platform/desktop/autostart.h"
@@ -19,6 +18,7 @@ class QSocketNotifier;
 namespace pelko {
 
 class WaylandScreen;
+class WaylandSession;
 class TrayCommands;
 
 // The text that tells the user how to bind captures in a compositor that lets no program bind
@@ -35,12 +35,12 @@ std::string compositorHotkeyHint(const std::string& executable);
 // ("pelko --edit", the countdown of a delayed capture), as there is no X display to carry them.
 class WaylandShellPlatform final : public ShellPlatform {
   public:
-    WaylandShellPlatform(ProgramPaths paths, std::string executablePath, CommandLine cl);
+    // drawPointer: whether copies show the pointer, which the compositor draws in.
+    WaylandShellPlatform(const WaylandSession& session, ProgramPaths paths,
+                         std::string executablePath, bool drawPointer);
     ~WaylandShellPlatform() override;
 
-    // The application has no X11 connection here: both arguments are ignored.
-    ShellServices connect(void* xcbConnection, int screenNumber) override;
-    bool nativeEvent(const void* xcbEvent) override;
+    ShellServices connect() override;
 
   private:
     void bindHotkeys(const HotkeySlotValues& values);
@@ -48,9 +48,10 @@ class WaylandShellPlatform final : public ShellPlatform {
     void deliverPortalPresses();
 
   private:
+    const WaylandSession& m_session;
     ProgramPaths m_paths;
     std::string m_executable;
-    CommandLine m_cl;
+    bool m_drawPointer;
     Autostart m_autostart;
     std::unique_ptr<WaylandScreen> m_screen;
     std::unique_ptr<WindowLocator> m_windows;

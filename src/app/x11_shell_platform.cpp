@@ -6,6 +6,9 @@
 
 #include "app/shell_desktop.h"
 #include "app/tray_commands.h"
+#include "app/x11_application_display.h"
+#include "app/x11_event_hook.h"
+#include "app/x11_session.h"
 #include "core/error.h"
 #include "platform/desktop/detached_process.h"
 #include "platform/x11/connection.h"
@@ -15,13 +18,19 @@
 
 namespace pelko {
 
-X11ShellPlatform::X11ShellPlatform(ProgramPaths paths, std::string executablePath)
-    : m_paths(std::move(paths)), m_executable(std::move(executablePath)) {}
+X11ShellPlatform::X11ShellPlatform(const X11Session& session, ProgramPaths paths,
+                                   std::string executablePath, std::string displayName)
+    : m_overlayAbilities(session.overlayAbilities()),
+      m_displayName(std::move(displayName)),
+      m_paths(std::move(paths)),
+      m_executable(std::move(executablePath)) {}
 
 X11ShellPlatform::~X11ShellPlatform() = default;
 
-ShellServices X11ShellPlatform::connect(void* xcbConnection, int screenNumber) {
-    auto* c = static_cast<xcb_connection_t*>(xcbConnection);
+ShellServices X11ShellPlatform::connect() {
+    const X11Display display = applicationX11Display(m_displayName);
+    xcb_connection_t* c = display.connection;
+    const int screenNumber = display.screenNumber;
     if (c == nullptr) {
         throw Error("Pelko needs an X11 display");
     }
@@ -35,6 +44,8 @@ ShellServices X11ShellPlatform::connect(void* xcbConnection, int screenNumber) {
             onHotKeyPressed(hotKey, index);
         }
     };
+    m_eventHook = std::make_unique<X11EventHook>(
+        [this](const xcb_generic_event_t* event) { return handleEvent(event); });
 
     ShellServices s = desktopServices(m_paths, m_executable, m_autostart, m_mailer, m_notifier);
     s.bindHotkeys = [this](const std::array<std::uint32_t, 9>& values) {
@@ -73,16 +84,20 @@ ShellServices X11ShellPlatform::connect(void* xcbConnection, int screenNumber) {
     };
     s.screen = m_screen.get();
     s.windows = m_windows.get();
+    s.overlayAbilities = m_overlayAbilities;
     setWindowOutputs(s);
     return s;
 }
 
-bool X11ShellPlatform::nativeEvent(const void* xcbEvent) {
-    const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
-    if (!m_hotkeys) {
+bool X11ShellPlatform::handleEvent(const xcb_generic_event_t* event) {
+    try {
+        return m_hotkeys->handleEvent(event).has_value();
+    } catch (const std::exception& e) {
+        if (onError) {
+            onError(e.what());
+        }
         return false;
     }
-    return m_hotkeys->handleEvent(event).has_value();
 }
 
 }  // namespace pelko

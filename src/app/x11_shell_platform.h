@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +21,9 @@ class Connection;
 class THotKeyManager;
 }  // namespace x11
 class X11Screen;
+class X11Session;
 class X11WindowLocator;
+class X11EventHook;
 class TrayCommands;
 
 // Builds the tray application's services on the application's own X11 connection: the screen
@@ -27,13 +31,21 @@ class TrayCommands;
 // autostart entry, the scratch folder and the desktop notifications.
 class X11ShellPlatform final : public ShellPlatform {
   public:
-    X11ShellPlatform(ProgramPaths paths, std::string executablePath);
+    // displayName: the X display the application connects to, for its screen number.
+    X11ShellPlatform(const X11Session& session, ProgramPaths paths, std::string executablePath,
+                     std::string displayName);
     ~X11ShellPlatform() override;
 
-    ShellServices connect(void* xcbConnection, int screenNumber) override;
-    bool nativeEvent(const void* xcbEvent) override;
+    ShellServices connect() override;
 
   private:
+    // Each event of the application's connection; true when it was a hotkey press, which is
+    // consumed.
+    bool handleEvent(const xcb_generic_event_t* event);
+
+  private:
+    OverlayAbilities m_overlayAbilities;
+    std::string m_displayName;
     ProgramPaths m_paths;
     std::string m_executable;
     Autostart m_autostart;
@@ -42,7 +54,8 @@ class X11ShellPlatform final : public ShellPlatform {
     std::unique_ptr<X11WindowLocator> m_windows;
     std::unique_ptr<x11::THotKeyManager> m_hotkeys;
     std::unique_ptr<TrayCommands> m_commands;  // the socket of the command line
-    std::vector<std::size_t> m_refusedSlots;   // the slots the last binding refused
+    std::unique_ptr<X11EventHook> m_eventHook;
+    std::vector<std::size_t> m_refusedSlots;  // the slots the last binding refused
     XdgEmailMailer m_mailer;
     DbusNotifier m_notifier{DbusNotifier::Mode::ServeActions, launchProgram};
 };

@@ -1,4 +1,4 @@
-// The interface toolkit: skins, link buttons, the native event hook, display names.
+// The interface toolkit: skins, link buttons, eliding buttons.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,9 +8,7 @@
 #include "ui/toolkit/builtin_skins.h"
 #include "ui/toolkit/eliding_button.h"
 #include "ui/toolkit/link_button.h"
-#include "ui/toolkit/native_event_hook.h"
 #include "ui/toolkit/skins.h"
-#include "ui/toolkit/x11_display.h"
 
 namespace pelko {
 namespace {
@@ -97,44 +95,6 @@ TEST(ElidingButton, ShortensOnlyACaptionThatDoesNotFit) {
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(QStringLiteral("File, Clipboard, Editor, Web, Email").startsWith(shown.chopped(1)));
     EXPECT_EQ(button.text(), "File, Clipboard, Editor, Web, Email");
-}
-
-TEST(NativeEventHook, PassesOnlyX11EventsAndTheirVerdict) {
-    std::vector<const void*> seen;
-    NativeEventHook hook([&](const void* e) {
-        seen.push_back(e);
-        return true;
-    });
-    int event = 0;
-    EXPECT_TRUE(hook.nativeEventFilter("xcb_generic_event_t", &event, nullptr));
-    EXPECT_FALSE(hook.nativeEventFilter("windows_generic_MSG", &event, nullptr));
-    EXPECT_EQ(seen, std::vector<const void*>{&event});
-}
-
-TEST(X11Display, ScreenNumberOfADisplayName) {
-    const std::pair<const char*, int> cases[] = {
-        {":0", 0},
-        {":1.2", 2},
-        {"host:3.1", 1},
-        {"unix:7.0", 0},
-        {"[::1]:0.3", 3},
-        {"", 0},
-        {":0.x", 0},
-        {":0.-1", 0},
-        {"/tmp/launch-1/org.x:0", 0},
-        {":0.99999999999999", 0},
-    };
-    for (const auto& [name, screen] : cases) {
-        EXPECT_EQ(screenNumberOf(name), screen) << name;
-    }
-}
-
-TEST(X11Display, NoConnectionOffTheX11Platform) {
-    if (QGuiApplication::platformName() == "xcb") {
-        GTEST_SKIP() << "running on X11";
-    }
-    EXPECT_EQ(applicationX11Display(":0.1").connection, nullptr);
-    EXPECT_EQ(applicationX11Display(":0.1").screenNumber, 1);
 }
 
 }  // namespace

@@ -29,9 +29,7 @@ struct PreviewPlatform : pelko::ShellPlatform {
     pelko::test::FakeScreen screen;
     NoOutputs outputs;
     std::string home;
-    pelko::ShellServices connect(void* connection, int screenNumber) override {
-        std::printf("connection %s, screen %d\n", connection ? "present" : "none", screenNumber);
-        std::fflush(stdout);
+    pelko::ShellServices connect() override {
         pelko::ShellServices s;
         s.paths.programDir = home;
         s.scratchDir = home + "/scratch/";
@@ -43,7 +41,6 @@ struct PreviewPlatform : pelko::ShellPlatform {
         };
         return s;
     }
-    bool nativeEvent(const void*) override { return false; }
 };
 
 }  // namespace

@@ -7,9 +7,10 @@
 
 namespace pelko {
 
-OverlayWindow::OverlayWindow()
+OverlayWindow::OverlayWindow(OverlayAbilities abilities)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::X11BypassWindowManagerHint) {
+                           Qt::X11BypassWindowManagerHint),
+      m_abilities(abilities) {
     setObjectName(QStringLiteral("OverlayWindow"));
     // The overlay covers the whole window and paints every pixel it is asked for.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/image/bitmap.h"
+#include "ui/selectors/overlay_abilities.h"
 
 namespace pelko {
 
@@ -19,7 +20,10 @@ class OverlayWindow final : public QWidget {
     Q_OBJECT
 
   public:
-    OverlayWindow();
+    explicit OverlayWindow(OverlayAbilities abilities = {});
+
+    // What overlays in this window may do on the display.
+    const OverlayAbilities& abilities() const { return m_abilities; }
 
     // The overlay that shows in the window now, or null.
     SelectorOverlay* user() const { return m_user; }
@@ -35,6 +39,7 @@ class OverlayWindow final : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    OverlayAbilities m_abilities;
     SelectorOverlay* m_user = nullptr;
     Bitmap m_buffer;
 };

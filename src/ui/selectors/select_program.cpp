@@ -34,12 +34,12 @@ void runUnscaled() {
 }  // namespace
 
 int runSelectProgram(int& argc, char** argv, Screen& screen, WindowLocator* windows,
-                     const MainSettings& settings, int mode) {
+                     const MainSettings& settings, OverlayAbilities abilities, int mode) {
     runUnscaled();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelko"));
     try {
-        Selectors selectors(screen, windows, settings);
+        Selectors selectors(screen, windows, settings, abilities);
         bool cancelled = false;
         const std::optional<Bitmap> picture = selectors.select(mode, cancelled);
         if (cancelled || !picture) {
@@ -58,12 +58,14 @@ int runSelectProgram(int& argc, char** argv, Screen& screen, WindowLocator* wind
     }
 }
 
-int runPickRegionProgram(int& argc, char** argv, Screen& screen, const MainSettings& settings) {
+int runPickRegionProgram(int& argc, char** argv, Screen& screen, const MainSettings& settings,
+                         OverlayAbilities abilities) {
     runUnscaled();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelko"));
     try {
-        const std::optional<Rect> picked = Selectors(screen, nullptr, settings).pickRegion();
+        const std::optional<Rect> picked =
+            Selectors(screen, nullptr, settings, abilities).pickRegion();
         // A click or a straight drag selects no area: nothing a region could be made of.
         const std::optional<Rect> region = picked ? regionWithArea(*picked) : std::nullopt;
         if (!region) {

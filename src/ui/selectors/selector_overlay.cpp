@@ -29,11 +29,10 @@ constexpr int kGrabTries = 50;
 }  // namespace
 
 SelectorOverlay::SelectorOverlay(QImage frozen, QRect area, OverlayWindow* host)
-    : m_frozen(std::move(frozen)),
-      m_area(area),
-      m_pointerWarps(!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    : m_frozen(std::move(frozen)), m_area(area) {
     if (!host || host->user()) {
-        m_ownWindow = std::make_unique<OverlayWindow>();
+        m_ownWindow =
+            std::make_unique<OverlayWindow>(host ? host->abilities() : OverlayAbilities{});
         host = m_ownWindow.get();
     }
     m_window = host;
@@ -46,11 +45,11 @@ SelectorOverlay::SelectorOverlay(QImage frozen, QRect area, OverlayWindow* host)
     // The title tells scripts and tests that the overlay takes input (see ready()).
     connect(this, &SelectorOverlay::ready, this,
             [this] { m_window->setWindowTitle(QStringLiteral("Pelko selection")); });
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Cancel2 = PopupMenu1->addAction(QStringLiteral("Cancel"));
-    Cancel2->setObjectName(QStringLiteral("Cancel2"));
-    connect(Cancel2, &QAction::triggered, this, [this] {
+    cancelMenu = new QMenu(this);
+    cancelMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    cancelAction = cancelMenu->addAction(QStringLiteral("Cancel"));
+    cancelAction->setObjectName(QStringLiteral("Cancel2"));
+    connect(cancelAction, &QAction::triggered, this, [this] {
         Cancelled = true;
         finish(Outcome::Cancelled);
     });
@@ -84,12 +83,12 @@ void SelectorOverlay::open() {
     m_window->setWindowTitle(QString());  // "ready" only once this overlay has been painted
     m_lastPointer = mapFromGlobal(QCursor::pos()).toPointF();
     show();
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        // Wayland clients cannot place their windows: the compositor shows a full-screen one
-        // over the whole output, which is the primary display's area.
-        m_window->showFullScreen();
-    } else {
+    if (m_window->abilities().placesWindows) {
         m_window->show();
+    } else {
+        // The compositor shows a full-screen window over the whole output, which is the
+        // primary display's area.
+        m_window->showFullScreen();
     }
     m_window->raise();
     m_window->activateWindow();
@@ -157,10 +156,9 @@ void SelectorOverlay::tryGrab() {
     if (m_done || !isVisible()) {
         return;
     }
-    QWindow* w = m_window->windowHandle();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        w = nullptr;  // no grabs to take (offscreen widget tests)
-        m_grabTries = kGrabTries;
+    QWindow* w = m_window->abilities().grabsInput ? m_window->windowHandle() : nullptr;
+    if (!w) {
+        m_grabTries = kGrabTries;  // no grabs to take
     }
     const bool keyboard = w && w->setKeyboardGrabEnabled(true);
     const bool mouse = w && w->setMouseGrabEnabled(true);
@@ -231,7 +229,7 @@ bool SelectorOverlay::event(QEvent* event) {
 
 void SelectorOverlay::movePointer(QPoint device) {
     const qreal ratio = devicePixelRatioF();
-    if (m_pointerWarps) {
+    if (m_window->abilities().movesPointer) {
         // Whole device pixels: the pointer moves exactly one (or ten) of them.
         QCursor::setPos(QCursor::pos() + QPoint(int(std::lround(device.x() / ratio)),
                                                 int(std::lround(device.y() / ratio))));
@@ -294,7 +292,7 @@ void SelectorOverlay::keyPressEvent(QKeyEvent* event) {
     QPoint move;
     switch (event->key()) {
         case Qt::Key_Escape:
-            Cancel2->trigger();
+            cancelAction->trigger();
             return;
         case Qt::Key_Left:
             move = {-step, 0};
@@ -321,7 +319,7 @@ void SelectorOverlay::closeEvent(QCloseEvent* event) {
 }
 
 void SelectorOverlay::openCancelMenu(const QPoint& globalPos) {
-    PopupMenu1->exec(globalPos);
+    cancelMenu->exec(globalPos);
     regrab();  // the menu took the grabs for itself
 }
 

@@ -43,8 +43,8 @@ class SelectorOverlay : public QWidget {
     Outcome outcome() const { return m_outcome; }
     const QImage& frozen() const { return m_frozen; }
 
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Cancel2 = nullptr;
+    QMenu* cancelMenu = nullptr;
+    QAction* cancelAction = nullptr;
 
   signals:
     // The overlay has been painted and holds the pointer and keyboard.
@@ -99,8 +99,6 @@ class SelectorOverlay : public QWidget {
     bool m_grabbed = false;
     bool m_painted = false;
     int m_grabTries = 0;
-    // Whether QCursor::setPos moves the pointer (not on Wayland, where only the user may).
-    bool m_pointerWarps = true;
     // What the arrow keys added to the pointer where it cannot be moved, in logical pixels;
     // the last pointer position and buttons reported, for the move a key makes.
     QPointF m_keyShift;

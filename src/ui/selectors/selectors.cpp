@@ -10,13 +10,13 @@
 #include "core/capture/selection.h"
 #include "core/capture/sources.h"
 #include "core/error.h"
-#include "ui/selectors/capture_freehand_form.h"
-#include "ui/selectors/capture_object_form.h"
-#include "ui/selectors/capture_rect_form.h"
-#include "ui/selectors/capture_shape_form.h"
+#include "ui/selectors/freehand_selector.h"
 #include "ui/selectors/frozen_image.h"
+#include "ui/selectors/object_selector.h"
 #include "ui/selectors/overlay_window.h"
-#include "ui/selectors/select_rect_form.h"
+#include "ui/selectors/rectangle_selector.h"
+#include "ui/selectors/region_picker.h"
+#include "ui/selectors/shape_selector.h"
 
 namespace pelko {
 
@@ -35,23 +35,31 @@ std::optional<Bitmap> shapeResult(Form& form, bool& cancelled) {
 
 }  // namespace
 
-// The frozen screen of one selection, copied into the host window's kept buffer when there is
-// one, and handed back to it at the end.
+Selectors::Selectors(Screen& screen, WindowLocator* windows, const MainSettings& settings,
+                     OverlayWindow& host)
+    : m_screen(screen), m_windows(windows), m_settings(settings), m_host(&host) {}
+
+Selectors::Selectors(Screen& screen, WindowLocator* windows, const MainSettings& settings,
+                     OverlayAbilities abilities)
+    : m_screen(screen),
+      m_windows(windows),
+      m_settings(settings),
+      m_ownHost(std::make_unique<OverlayWindow>(abilities)),
+      m_host(m_ownHost.get()) {}
+
+Selectors::~Selectors() = default;
+
+// The frozen screen of one selection, copied into the host window's kept buffer, and handed
+// back to it at the end.
 class Selectors::Frozen {
   public:
     Frozen(Selectors& selectors) : m_host(selectors.m_host) {
-        if (m_host) {
-            m_bitmap = m_host->takeBuffer();
-        }
+        m_bitmap = m_host->takeBuffer();
         CaptureSources sources(selectors.m_screen);
         sources.ApplySystemPalette(m_bitmap);
         sources.CaptureWholeScreen(m_bitmap, selectors.m_settings.ssreccursor);
     }
-    ~Frozen() {
-        if (m_host) {
-            m_host->keepBuffer(std::move(m_bitmap));
-        }
-    }
+    ~Frozen() { m_host->keepBuffer(std::move(m_bitmap)); }
     Frozen(const Frozen&) = delete;
     Frozen& operator=(const Frozen&) = delete;
 
@@ -66,30 +74,30 @@ std::optional<Bitmap> Selectors::select(int mode, bool& cancelled) {
     cancelled = false;
     switch (CaptureMode(mode)) {
         case CaptureMode::Rectangle:
-            return CaptureSelection(cancelled);
+            return selectRectangle(cancelled);
         case CaptureMode::Ellipse: {
             const Frozen screen(*this);
             const Bitmap& frozen = screen.bitmap();
-            TfrmCaptureEllipse form(frozen, primaryArea(frozen), m_settings.showHint,
-                                    m_settings.backgroundColor, m_host);
+            EllipseSelector form(frozen, primaryArea(frozen), m_settings.showHint,
+                                 m_settings.backgroundColor, m_host);
             return shapeResult(form, cancelled);
         }
         case CaptureMode::RoundedRectangle: {
             const Frozen screen(*this);
             const Bitmap& frozen = screen.bitmap();
-            TfrmCaptureRoundedRect form(frozen, primaryArea(frozen), m_settings.showHint,
-                                        m_settings.backgroundColor, m_host);
+            RoundedRectangleSelector form(frozen, primaryArea(frozen), m_settings.showHint,
+                                          m_settings.backgroundColor, m_host);
             return shapeResult(form, cancelled);
         }
         case CaptureMode::Object:
             if (m_windows) {
-                return CaptureObject(cancelled);
+                return selectObject(cancelled);
             }
             break;
         case CaptureMode::Freehand: {
             const Frozen screen(*this);
             const Bitmap& frozen = screen.bitmap();
-            TCaptureFreehandForm form(frozen, primaryArea(frozen), m_settings.showHint, m_host);
+            FreehandSelector form(frozen, primaryArea(frozen), m_settings.showHint, m_host);
             return shapeResult(form, cancelled);
         }
         default:
@@ -107,10 +115,10 @@ QRect Selectors::primaryArea(const Bitmap& frozen) const {
     return QRect(origin, QSize(frozen.width(), frozen.height()));
 }
 
-std::optional<Bitmap> Selectors::CaptureSelection(bool& cancelled) {
+std::optional<Bitmap> Selectors::selectRectangle(bool& cancelled) {
     const Frozen screen(*this);
     const Bitmap& frozen = screen.bitmap();
-    TCaptureRectForm form(frozenImage(frozen), primaryArea(frozen), m_settings.showHint, m_host);
+    RectangleSelector form(frozenImage(frozen), primaryArea(frozen), m_settings.showHint, m_host);
     const SelectorOverlay::Outcome outcome = form.exec();
     cancelled = form.Cancelled;
     if (outcome != SelectorOverlay::Outcome::Ok) {
@@ -127,10 +135,10 @@ std::optional<Bitmap> Selectors::CaptureSelection(bool& cancelled) {
 
 namespace pelko {
 
-std::optional<Bitmap> Selectors::CaptureObject(bool& cancelled) {
+std::optional<Bitmap> Selectors::selectObject(bool& cancelled) {
     const Frozen screen(*this);
     const Bitmap& frozen = screen.bitmap();
-    TCaptureObjectForm form(frozenImage(frozen), primaryArea(frozen), m_host);
+    ObjectSelector form(frozenImage(frozen), primaryArea(frozen), m_host);
     const SelectorOverlay::Outcome outcome = form.exec();
     cancelled = form.Cancelled;
     if (outcome != SelectorOverlay::Outcome::Ok) {
@@ -164,7 +172,7 @@ namespace pelko {
 std::optional<Rect> Selectors::pickRegion() {
     const Frozen screen(*this);
     const Bitmap& frozen = screen.bitmap();
-    TSelectRectForm form(frozenImage(frozen), primaryArea(frozen), m_host);
+    RegionPicker form(frozenImage(frozen), primaryArea(frozen), m_host);
     if (form.exec() != SelectorOverlay::Outcome::Ok) {
         return std::nullopt;
     }

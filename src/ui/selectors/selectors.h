@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QRect>
+#include <memory>
 #include <optional>
 
 #include "core/capture/screen.h"
 #include "core/capture/window_locator.h"
 #include "core/image/bitmap.h"
 #include "core/settings/main_settings.h"
+#include "ui/selectors/overlay_abilities.h"
 
 namespace pelko {
 
@@ -19,10 +21,15 @@ class Selectors {
   public:
     // windows: where the object selector finds the window under the pointer (none: the object
     // kind is not available); host: the window the overlays show in, kept by the caller
-    // between selections so that it opens fast (none: each overlay makes its own).
+    // between selections so that it opens fast.
     Selectors(Screen& screen, WindowLocator* windows, const MainSettings& settings,
-              OverlayWindow* host = nullptr)
-        : m_screen(screen), m_windows(windows), m_settings(settings), m_host(host) {}
+              OverlayWindow& host);
+    // The same with a window of its own, made with what the display lets overlays do.
+    Selectors(Screen& screen, WindowLocator* windows, const MainSettings& settings,
+              OverlayAbilities abilities);
+    ~Selectors();
+    Selectors(const Selectors&) = delete;
+    Selectors& operator=(const Selectors&) = delete;
 
     // The picture selected for a capture mode, or none; cancelled tells whether the user
     // chose "Cancel". A kind without a selector here raises the not-available error.
@@ -37,12 +44,13 @@ class Selectors {
     class Frozen;
     // Where the primary display lies on the desktop, in device pixels, for a frozen picture.
     QRect primaryArea(const Bitmap& frozen) const;
-    std::optional<Bitmap> CaptureSelection(bool& cancelled);
-    std::optional<Bitmap> CaptureObject(bool& cancelled);
+    std::optional<Bitmap> selectRectangle(bool& cancelled);
+    std::optional<Bitmap> selectObject(bool& cancelled);
 
     Screen& m_screen;
     WindowLocator* m_windows;
     const MainSettings& m_settings;
+    std::unique_ptr<OverlayWindow> m_ownHost;
     OverlayWindow* m_host;
 };
 

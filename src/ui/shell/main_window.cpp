@@ -292,9 +292,9 @@ std::optional<Bitmap> TForm1::select(int mode, bool& cancelled) {
         throw Error("There is no display to capture from");
     }
     if (!m_overlayWindow) {
-        m_overlayWindow = std::make_unique<OverlayWindow>();
+        m_overlayWindow = std::make_unique<OverlayWindow>(m_services.overlayAbilities);
     }
-    return Selectors(*m_services.screen, m_services.windows, m_settings, m_overlayWindow.get())
+    return Selectors(*m_services.screen, m_services.windows, m_settings, *m_overlayWindow)
         .select(mode, cancelled);
 }
 
@@ -359,7 +359,9 @@ Tfrminputsettings* TForm1::openInputSettings() {
             if (!m_services.screen) {
                 throw Error("There is no display to capture from");
             }
-            return Selectors(*m_services.screen, m_services.windows, m_settings).pickRegion();
+            return Selectors(*m_services.screen, m_services.windows, m_settings,
+                             m_services.overlayAbilities)
+                .pickRegion();
         };
         m_inputSettings = new Tfrminputsettings(
             InputSettingsOpen, m_services.paths.settingsFile(), [this] { rereadSettings(); }, pick,

@@ -2,44 +2,22 @@
 
 #include <QApplication>
 #include <QMetaObject>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <string>
 
 #include "ui/shell/main_window.h"
 #include "ui/toolkit/error_box.h"
-#include "ui/toolkit/native_event_hook.h"
 #include "ui/toolkit/quit_signals.h"
-#include "ui/toolkit/x11_display.h"
 
 namespace pelko {
 
-namespace {
-
-// The X display the application connects to: the -display argument, else $DISPLAY.
-std::string displayNameOf(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-display") == 0) {
-            return argv[i + 1];
-        }
-    }
-    const char* env = std::getenv("DISPLAY");
-    return env ? env : "";
-}
-
-}  // namespace
-
 int runShell(int& argc, char** argv, ShellPlatform& platform) {
-    const std::string displayName = displayNameOf(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelko"));
     // The program lives in the tray: it ends when the main window is closed, not when its
     // last window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const X11Display x11 = applicationX11Display(displayName);
-    TForm1 form(platform.connect(x11.connection, x11.screenNumber));
+    TForm1 form(platform.connect());
 
     // A hotkey press arrives inside the native event stream; its capture runs from the event
     // loop, like every other user action.
@@ -69,16 +47,11 @@ int runShell(int& argc, char** argv, ShellPlatform& platform) {
         QMetaObject::invokeMethod(
             &form, [&form] { form.restoreMainWindow(); }, Qt::QueuedConnection);
     };
-    NativeEventHook hook([&platform, &form](const void* event) {
-        try {
-            return platform.nativeEvent(event);
-        } catch (const std::exception& e) {
-            const QString message = QString::fromStdString(e.what());
-            QMetaObject::invokeMethod(
-                &form, [&form, message] { showErrorBox(&form, message); }, Qt::QueuedConnection);
-            return false;
-        }
-    });
+    platform.onError = [&form](const std::string& what) {
+        const QString message = QString::fromStdString(what);
+        QMetaObject::invokeMethod(
+            &form, [&form, message] { showErrorBox(&form, message); }, Qt::QueuedConnection);
+    };
 
     QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit);
     // Ended by a signal (the session ends, a terminal closes): whatever box, menu or selector
@@ -110,6 +83,7 @@ int runShell(int& argc, char** argv, ShellPlatform& platform) {
     platform.onDelayCountdown = nullptr;
     platform.onEditFiles = nullptr;
     platform.onShowMainWindow = nullptr;
+    platform.onError = nullptr;
     return status;
 }
 

@@ -9,16 +9,13 @@
 
 namespace pelko {
 
-// What the entry point supplies to the tray application once the display connection exists.
+// What the entry point supplies to the tray application: the session's display system and
+// desktop, as services and as the events they deliver.
 class ShellPlatform {
   public:
     virtual ~ShellPlatform() = default;
-    // Builds the services on the application's own X11 connection (an xcb_connection_t*) and
-    // screen number; the connection is null where the application does not run on X11.
-    virtual ShellServices connect(void* xcbConnection, int screenNumber) = 0;
-    // Each native event of the application's connection (an xcb_generic_event_t*); returns
-    // true when it was consumed (a hotkey press).
-    virtual bool nativeEvent(const void* xcbEvent) = 0;
+    // Builds the services once the application (and its display connection) exists.
+    virtual ShellServices connect() = 0;
     // Where hotkey presses go: the shell sets it to the main window's handler.
     std::function<void(std::uint32_t hotKey, std::uint16_t index)> onHotKeyPressed;
     // Where the seconds left of a delayed command-line capture go (0: the wait is over): the
@@ -30,6 +27,9 @@ class ShellPlatform {
     // Where a request to bring the main window forward goes ("pelko" started again while this
     // tray program runs): the shell sets it to the main window.
     std::function<void()> onShowMainWindow;
+    // Where the message of an error in the platform's own event handling goes (a hotkey press
+    // that could not be handled): the shell shows it.
+    std::function<void(const std::string& message)> onError;
     // The files the tray program was started to open in its editor.
     std::vector<std::string> startupEditFiles;
 };

@@ -17,6 +17,7 @@ class QWidget;
 #include "core/output/program_launcher.h"
 #include "core/output/uploader.h"
 #include "core/settings/program_paths.h"
+#include "ui/selectors/overlay_abilities.h"
 
 namespace pelko {
 
@@ -45,6 +46,7 @@ struct ShellServices {
     // Sends pending requests to the display, so that a hidden window is really gone.
     std::function<void()> flushDisplay;
     Screen* screen = nullptr;           // the display captures read from
+    OverlayAbilities overlayAbilities;  // what the selectors' overlays may do on the display
     WindowLocator* windows = nullptr;   // the windows the object selector picks from
     CaptureOutputs* outputs = nullptr;  // outputs after "Save to a file"
     // Starts the paint program on a scratch file (detached; failures are not reported).

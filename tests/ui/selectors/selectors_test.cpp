@@ -10,14 +10,14 @@
 #include "core/capture/capture_mode.h"
 #include "core/capture/fake_screen.h"
 #include "core/error.h"
-#include "ui/selectors/capture_freehand_form.h"
-#include "ui/selectors/capture_object_form.h"
-#include "ui/selectors/capture_rect_form.h"
-#include "ui/selectors/capture_shape_form.h"
+#include "ui/selectors/freehand_selector.h"
+#include "ui/selectors/object_selector.h"
 #include "ui/selectors/overlay_window.h"
-#include "ui/selectors/select_rect_form.h"
+#include "ui/selectors/rectangle_selector.h"
+#include "ui/selectors/region_picker.h"
 #include "ui/selectors/selectors.h"
 #include "ui/selectors/shape_cut.h"
+#include "ui/selectors/shape_selector.h"
 #include "ui/toolkit/bitmap_image.h"
 
 namespace pelko {
@@ -72,7 +72,7 @@ void closeMenusSoon() {
 
 TEST(RectangleSelector, DragSelectsTheBoxWithTheTooltipOfThePressPoint) {
     const Bitmap frozen = frozenPicture();
-    TCaptureRectForm form(toQImage(frozen), kArea, true);
+    RectangleSelector form(toQImage(frozen), kArea, true);
     form.open();
     press(&form, {300, 300 - 100});
     move(&form, {100, 50});
@@ -84,7 +84,7 @@ TEST(RectangleSelector, DragSelectsTheBoxWithTheTooltipOfThePressPoint) {
 }
 
 TEST(RectangleSelector, ClickEndsWithNoSelectionAndHintOffShowsNoTooltip) {
-    TCaptureRectForm form(toQImage(frozenPicture()), kArea, false);
+    RectangleSelector form(toQImage(frozenPicture()), kArea, false);
     form.open();
     QToolTip::hideText();
     press(&form, {40, 40});
@@ -97,7 +97,7 @@ TEST(RectangleSelector, ClickEndsWithNoSelectionAndHintOffShowsNoTooltip) {
 }
 
 TEST(RectangleSelector, RightButtonNeverEndsAndResetsTheDrag) {
-    TCaptureRectForm form(toQImage(frozenPicture()), kArea, true);
+    RectangleSelector form(toQImage(frozenPicture()), kArea, true);
     form.open();
     press(&form, {10, 10});
     move(&form, {50, 50});
@@ -112,16 +112,16 @@ TEST(RectangleSelector, RightButtonNeverEndsAndResetsTheDrag) {
 
 TEST(RectangleSelector, CancelAndEscapeSetTheMarkAndEndWithoutOk) {
     for (bool escape : {false, true}) {
-        TCaptureRectForm form(toQImage(frozenPicture()), kArea, true);
+        RectangleSelector form(toQImage(frozenPicture()), kArea, true);
         form.open();
         press(&form, {10, 10});
         move(&form, {50, 50});
         if (escape) {
             key(&form, Qt::Key_Escape);
         } else {
-            form.Cancel2->trigger();
+            form.cancelAction->trigger();
         }
-        EXPECT_EQ(form.Cancel2->text(), QStringLiteral("Cancel"));
+        EXPECT_EQ(form.cancelAction->text(), QStringLiteral("Cancel"));
         EXPECT_TRUE(form.Cancelled);
         EXPECT_EQ(form.outcome(), Outcome::Cancelled);
         EXPECT_FALSE(form.isVisible());
@@ -131,7 +131,7 @@ TEST(RectangleSelector, CancelAndEscapeSetTheMarkAndEndWithoutOk) {
 TEST(RectangleSelector, BandIsDrawnInvertedOnTheFrozenPicture) {
     const Bitmap frozen = frozenPicture();
     const QImage image = toQImage(frozen);
-    TCaptureRectForm form(image, kArea, false);
+    RectangleSelector form(image, kArea, false);
     form.open();
     press(&form, {30, 20});
     move(&form, {200, 100});  // a larger band first: nothing of it may stay
@@ -162,7 +162,7 @@ TEST(Picker, GivesTheDraggedRegionAsDraggedAlongOneRow) {
         {{40, 40}, {40, 40}, {40, 40, 40, 40}},
     };
     for (const Case& c : cases) {
-        TSelectRectForm form(toQImage(frozenPicture()), kArea);
+        RegionPicker form(toQImage(frozenPicture()), kArea);
         form.open();
         press(&form, c.from);
         move(&form, c.to);
@@ -173,7 +173,7 @@ TEST(Picker, GivesTheDraggedRegionAsDraggedAlongOneRow) {
 }
 
 TEST(Picker, TooltipShowsWidthThenHeightAndHidesNearTheEdges) {
-    TSelectRectForm form(toQImage(frozenPicture(800, 600)), QRect(0, 0, 800, 600));
+    RegionPicker form(toQImage(frozenPicture(800, 600)), QRect(0, 0, 800, 600));
     form.open();
     press(&form, {50, 60});
     move(&form, {250, 160});
@@ -227,7 +227,7 @@ TEST(ShapeSelector, ReversedDragGivesTheSameCutAndAClickNone) {
     const Bitmap frozen = frozenPicture();
     Bitmap first;
     for (bool reversed : {false, true}) {
-        TfrmCaptureEllipse form(frozen, kArea, true, 0xFFFFFF);
+        EllipseSelector form(frozen, kArea, true, 0xFFFFFF);
         form.open();
         drag(&form, reversed ? QPoint(301, 201) : QPoint(100, 100),
              reversed ? QPoint(100, 100) : QPoint(301, 201));
@@ -240,7 +240,7 @@ TEST(ShapeSelector, ReversedDragGivesTheSameCutAndAClickNone) {
         }
         first = form.result();
     }
-    TfrmCaptureRoundedRect form(frozen, kArea, true, 0);
+    RoundedRectangleSelector form(frozen, kArea, true, 0);
     form.open();
     drag(&form, {50, 50}, {50, 90});
     EXPECT_EQ(form.outcome(), Outcome::Ok);
@@ -281,7 +281,7 @@ TEST(PolygonCut, TracedShapesFollowTheWindingRule) {
 
 TEST(FreehandSelector, RightClickStartsATraceThatPlainMovesExtend) {
     const Bitmap frozen = frozenPicture();
-    TCaptureFreehandForm form(frozen, kArea, false);
+    FreehandSelector form(frozen, kArea, false);
     form.open();
     press(&form, {120, 45}, Qt::RightButton);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("120 x 45 pixels"));  // shown whatever the hint
@@ -300,7 +300,7 @@ TEST(FreehandSelector, RightClickStartsATraceThatPlainMovesExtend) {
 }
 
 TEST(FreehandSelector, TooltipGivesWidthThenHeight) {
-    TCaptureFreehandForm form(frozenPicture(), kArea, true);
+    FreehandSelector form(frozenPicture(), kArea, true);
     form.open();
     press(&form, {10, 10});
     move(&form, {10, 10});  // the press is no point: the size counts from the first move
@@ -311,7 +311,7 @@ TEST(FreehandSelector, TooltipGivesWidthThenHeight) {
 
 TEST(ObjectSelector, AnyButtonEndsIt) {
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        TCaptureObjectForm form(toQImage(frozenPicture()), kArea);
+        ObjectSelector form(toQImage(frozenPicture()), kArea);
         form.open();
         press(&form, {10, 10}, b);
         EXPECT_TRUE(form.isVisible());
@@ -354,7 +354,7 @@ TEST(Selectors, RectangleReturnsTheFrozenPixelsWithThePointerFrozenIn) {
     screen.cursor = test::whitePointer(15, 12);
     MainSettings settings;
     settings.ssreccursor = true;
-    Selectors selectors(screen, nullptr, settings);
+    Selectors selectors(screen, nullptr, settings, OverlayAbilities{});
     bool cancelled = true;
     const auto picture =
         runSelector(selectors, int(CaptureMode::Rectangle), cancelled, [](QWidget* w) {
@@ -375,14 +375,14 @@ TEST(Selectors, CancelIsReportedAndObjectCopiesTheWindowUnderThePointer) {
     screen.height = 150;
     MainSettings settings;
     bool cancelled = false;
-    Selectors plain(screen, nullptr, settings);
+    Selectors plain(screen, nullptr, settings, OverlayAbilities{});
     EXPECT_FALSE(runSelector(plain, int(CaptureMode::Freehand), cancelled,
                              [](QWidget* w) { key(w, Qt::Key_Escape); }));
     EXPECT_TRUE(cancelled);
     EXPECT_THROW(plain.select(int(CaptureMode::Object), cancelled), Error);  // no window list
 
     FakeWindows windows;
-    Selectors selectors(screen, &windows, settings);
+    Selectors selectors(screen, &windows, settings, OverlayAbilities{});
     const auto picture =
         runSelector(selectors, int(CaptureMode::Object), cancelled, [](QWidget* w) {
             release(w, {1, 1}, Qt::RightButton);
@@ -405,7 +405,7 @@ TEST(Selectors, KeepTheirWindowAndBufferAndANestedSelectorGetsItsOwnWindow) {
     screen.height = 150;
     MainSettings settings;
     OverlayWindow host;
-    Selectors selectors(screen, nullptr, settings, &host);
+    Selectors selectors(screen, nullptr, settings, host);
     bool cancelled = false;
     QWidget* innerWindow = nullptr;
     bool outerOpenAfterInner = false;

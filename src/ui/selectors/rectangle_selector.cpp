@@ -1,4 +1,4 @@
-#include "ui/selectors/capture_rect_form.h"
+#include "ui/selectors/rectangle_selector.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -6,13 +6,13 @@
 
 namespace pelko {
 
-TCaptureRectForm::TCaptureRectForm(QImage frozen, QRect area, bool showHint, OverlayWindow* host)
+RectangleSelector::RectangleSelector(QImage frozen, QRect area, bool showHint, OverlayWindow* host)
     : SelectorOverlay(std::move(frozen), area, host), m_showHint(showHint) {
     setObjectName(QStringLiteral("TCaptureRectForm"));
     setCursor(Qt::CrossCursor);
 }
 
-QRegion TCaptureRectForm::bandRing() const {
+QRegion RectangleSelector::bandRing() const {
     const Rect r = normalizeRect(m_anchor, m_corner);
     const QRect outer(r.left - 1, r.top - 1, r.width() + 2, r.height() + 2);
     const QRect inner = outer.adjusted(2, 2, -2, -2);
@@ -25,11 +25,11 @@ QRegion TCaptureRectForm::bandRing() const {
     return ring;
 }
 
-void TCaptureRectForm::repaintBandRing() {
+void RectangleSelector::repaintBandRing() {
     repaint(bandRing());
 }
 
-void TCaptureRectForm::mousePressEvent(QMouseEvent* event) {
+void RectangleSelector::mousePressEvent(QMouseEvent* event) {
     if (m_band) {
         m_band = false;
         repaintBandRing();
@@ -38,7 +38,7 @@ void TCaptureRectForm::mousePressEvent(QMouseEvent* event) {
     m_info = {m_anchor.x, m_anchor.y, m_anchor.x, m_anchor.y};
 }
 
-void TCaptureRectForm::mouseMoveEvent(QMouseEvent* event) {
+void RectangleSelector::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) {
         return;
     }
@@ -53,14 +53,14 @@ void TCaptureRectForm::mouseMoveEvent(QMouseEvent* event) {
     showDragInfo();
 }
 
-void TCaptureRectForm::showDragInfo() {
+void RectangleSelector::showDragInfo() {
     if (m_showHint) {
         showInfo(selectionInfoText(m_info),
                  selectionInfoAnchor(m_info, pointerPoint(), infoLineHeight()));
     }
 }
 
-void TCaptureRectForm::mouseReleaseEvent(QMouseEvent* event) {
+void RectangleSelector::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         if (event->button() == Qt::RightButton) {
             openCancelMenu(event->globalPosition().toPoint());
@@ -70,7 +70,7 @@ void TCaptureRectForm::mouseReleaseEvent(QMouseEvent* event) {
     leftReleased(devicePoint(event->position()));
 }
 
-void TCaptureRectForm::leftReleased(Point release) {
+void RectangleSelector::leftReleased(Point release) {
     QToolTip::hideText();
     // The selection runs from the press point to the last drag position, which the arrow keys
     // may have placed; the release position is where the pointer is then.
@@ -86,7 +86,7 @@ void TCaptureRectForm::leftReleased(Point release) {
     finish(Outcome::Ok);
 }
 
-void TCaptureRectForm::paintShapes(QPainter& painter, const QRect& dirty) {
+void RectangleSelector::paintShapes(QPainter& painter, const QRect& dirty) {
     if (!m_band) {
         return;
     }

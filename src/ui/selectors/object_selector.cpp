@@ -1,4 +1,4 @@
-#include "ui/selectors/capture_object_form.h"
+#include "ui/selectors/object_selector.h"
 
 #include <QMouseEvent>
 
@@ -6,13 +6,13 @@
 
 namespace pelko {
 
-TCaptureObjectForm::TCaptureObjectForm(QImage frozen, QRect area, OverlayWindow* host)
+ObjectSelector::ObjectSelector(QImage frozen, QRect area, OverlayWindow* host)
     : SelectorOverlay(std::move(frozen), area, host) {
     setObjectName(QStringLiteral("TCaptureObjectForm"));
     setCursor(handPointer());
 }
 
-void TCaptureObjectForm::mouseReleaseEvent(QMouseEvent* event) {
+void ObjectSelector::mouseReleaseEvent(QMouseEvent* event) {
     m_release = devicePoint(event->position());
     finish(Outcome::Ok);  // any button picks the window under the pointer
 }

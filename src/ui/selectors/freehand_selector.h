@@ -9,13 +9,13 @@ namespace pelko {
 // The freehand selector: from any press, every pointer move adds a point to the traced path,
 // drawn inverted on the frozen screen; a left release cuts the polygon through the points out
 // of the frozen picture (white outside it).
-class TCaptureFreehandForm final : public SelectorOverlay {
+class FreehandSelector final : public SelectorOverlay {
     Q_OBJECT
 
   public:
-    TCaptureFreehandForm(const Bitmap& frozen, QRect area, bool showHint,
-                         OverlayWindow* host = nullptr);
-    ~TCaptureFreehandForm() override;
+    FreehandSelector(const Bitmap& frozen, QRect area, bool showHint,
+                     OverlayWindow* host = nullptr);
+    ~FreehandSelector() override;
 
     const std::vector<Point>& points() const { return m_points; }
     // After Ok: the cut picture; empty when the trace had no area.

@@ -1,4 +1,4 @@
-#include "ui/selectors/capture_shape_form.h"
+#include "ui/selectors/shape_selector.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,8 +8,8 @@
 
 namespace pelko {
 
-CaptureShapeForm::CaptureShapeForm(CutShape shape, const Bitmap& frozen, QRect area, bool showHint,
-                                   ColorRef background, OverlayWindow* host)
+ShapeSelector::ShapeSelector(CutShape shape, const Bitmap& frozen, QRect area, bool showHint,
+                             ColorRef background, OverlayWindow* host)
     : SelectorOverlay(frozenImage(frozen), area, host),
       m_shape(shape),
       m_source(frozen),
@@ -18,35 +18,35 @@ CaptureShapeForm::CaptureShapeForm(CutShape shape, const Bitmap& frozen, QRect a
     setCursor(Qt::CrossCursor);
 }
 
-QRect CaptureShapeForm::rubberBox() const {
-    if (m_a.x == m_b.x || m_a.y == m_b.y) {
+QRect ShapeSelector::rubberBox() const {
+    if (m_anchor.x == m_corner.x || m_anchor.y == m_corner.y) {
         return {};
     }
     // One pixel further left and up than the dragged box, whichever way the drag goes.
-    const Rect r = normalizeRect(m_a, m_b);
+    const Rect r = normalizeRect(m_anchor, m_corner);
     return QRect(r.left - 1, r.top - 1, r.width() + 1, r.height() + 1);
 }
 
-void CaptureShapeForm::repaintRubber() {
+void ShapeSelector::repaintRubber() {
     const QRect box = rubberBox();
     if (!box.isEmpty()) {
         repaint(logicalRect(box.adjusted(-1, -1, 1, 1)));
     }
 }
 
-void CaptureShapeForm::mousePressEvent(QMouseEvent* event) {
+void ShapeSelector::mousePressEvent(QMouseEvent* event) {
     repaintRubber();
-    m_a = m_b = devicePoint(event->position());
-    m_info = {m_a.x, m_a.y, m_a.x, m_a.y};
+    m_anchor = m_corner = devicePoint(event->position());
+    m_info = {m_anchor.x, m_anchor.y, m_anchor.x, m_anchor.y};
     repaintRubber();
 }
 
-void CaptureShapeForm::mouseMoveEvent(QMouseEvent* event) {
+void ShapeSelector::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) {
         return;
     }
     const QRect before = rubberBox();
-    m_b = devicePoint(event->position());
+    m_corner = devicePoint(event->position());
     // One repaint of both boxes: the old shape is gone and the new one drawn in the same frame.
     QRegion dirty(logicalRect(before.adjusted(-1, -1, 1, 1)));
     const QRect after = rubberBox();
@@ -54,15 +54,15 @@ void CaptureShapeForm::mouseMoveEvent(QMouseEvent* event) {
         dirty += logicalRect(after.adjusted(-1, -1, 1, 1));
     }
     repaint(dirty);
-    m_info.right = m_b.x;
-    m_info.bottom = m_b.y;
+    m_info.right = m_corner.x;
+    m_info.bottom = m_corner.y;
     if (m_showHint) {
         showInfo(selectionInfoText(m_info),
                  selectionInfoAnchor(m_info, pointerPoint(), infoLineHeight()));
     }
 }
 
-void CaptureShapeForm::mouseReleaseEvent(QMouseEvent* event) {
+void ShapeSelector::mouseReleaseEvent(QMouseEvent* event) {
     QToolTip::hideText();
     if (event->button() != Qt::LeftButton) {
         if (event->button() == Qt::RightButton) {
@@ -70,13 +70,13 @@ void CaptureShapeForm::mouseReleaseEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (const auto box = dragSelection(m_a, devicePoint(event->position()))) {
+    if (const auto box = dragSelection(m_anchor, devicePoint(event->position()))) {
         m_result = cutShape(m_source, *box, m_shape, m_background);
     }
     finish(Outcome::Ok);
 }
 
-void CaptureShapeForm::paintShapes(QPainter& painter, const QRect& dirty) {
+void ShapeSelector::paintShapes(QPainter& painter, const QRect& dirty) {
     const QRect box = rubberBox();
     if (box.isEmpty() || !box.adjusted(-1, -1, 1, 1).intersects(dirty)) {
         return;

@@ -10,11 +10,11 @@ namespace pelko {
 // The rectangle selector: a rubber band dragged with the left button on the frozen screen,
 // drawn inverted and erased by repainting only the ring under it. A left release ends it with
 // the selected rectangle (none for a zero-size drag); the right button opens the "Cancel" menu.
-class TCaptureRectForm : public SelectorOverlay {
+class RectangleSelector : public SelectorOverlay {
     Q_OBJECT
 
   public:
-    TCaptureRectForm(QImage frozen, QRect area, bool showHint, OverlayWindow* host = nullptr);
+    RectangleSelector(QImage frozen, QRect area, bool showHint, OverlayWindow* host = nullptr);
 
     // After Ok: the rectangle dragged out, right and bottom exclusive; none when it had no area.
     const std::optional<Rect>& selection() const { return m_selection; }

@@ -1,4 +1,4 @@
-#include "ui/selectors/capture_freehand_form.h"
+#include "ui/selectors/freehand_selector.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -13,8 +13,8 @@
 
 namespace pelko {
 
-TCaptureFreehandForm::TCaptureFreehandForm(const Bitmap& frozen, QRect area, bool showHint,
-                                           OverlayWindow* host)
+FreehandSelector::FreehandSelector(const Bitmap& frozen, QRect area, bool showHint,
+                                   OverlayWindow* host)
     : SelectorOverlay(frozenImage(frozen), area, host),
       m_source(frozen),
       m_showHint(showHint),
@@ -25,11 +25,11 @@ TCaptureFreehandForm::TCaptureFreehandForm(const Bitmap& frozen, QRect area, boo
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
 }
 
-TCaptureFreehandForm::~TCaptureFreehandForm() {
+FreehandSelector::~FreehandSelector() {
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, m_compressed);
 }
 
-void TCaptureFreehandForm::mousePressEvent(QMouseEvent* event) {
+void FreehandSelector::mousePressEvent(QMouseEvent* event) {
     const Point p = devicePoint(event->position());
     m_drawing = true;
     m_info = {p.x, p.y, p.x, p.y};
@@ -38,7 +38,7 @@ void TCaptureFreehandForm::mousePressEvent(QMouseEvent* event) {
              selectionInfoAnchor({0, 0, 1, 1}, pointerPoint(), infoLineHeight()));
 }
 
-void TCaptureFreehandForm::mouseMoveEvent(QMouseEvent* event) {
+void FreehandSelector::mouseMoveEvent(QMouseEvent* event) {
     if (!m_drawing) {
         return;
     }
@@ -61,7 +61,7 @@ void TCaptureFreehandForm::mouseMoveEvent(QMouseEvent* event) {
     m_info.bottom = p.y;
 }
 
-void TCaptureFreehandForm::mouseReleaseEvent(QMouseEvent* event) {
+void FreehandSelector::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         if (event->button() == Qt::RightButton) {
             openCancelMenu(event->globalPosition().toPoint());
@@ -75,7 +75,7 @@ void TCaptureFreehandForm::mouseReleaseEvent(QMouseEvent* event) {
     finish(Outcome::Ok);
 }
 
-void TCaptureFreehandForm::paintShapes(QPainter& painter, const QRect& dirty) {
+void FreehandSelector::paintShapes(QPainter& painter, const QRect& dirty) {
     if (m_points.empty()) {
         return;
     }

@@ -1,4 +1,4 @@
-#include "ui/selectors/select_rect_form.h"
+#include "ui/selectors/region_picker.h"
 
 #include <QFontMetrics>
 #include <QToolTip>
@@ -11,12 +11,12 @@ bool pickerInfoFits(Point pointer, int textWidth, int lineHeight, int width, int
            std::abs(pointer.y) <= height - 2 * lineHeight;
 }
 
-TSelectRectForm::TSelectRectForm(QImage frozen, QRect area, OverlayWindow* host)
-    : TCaptureRectForm(std::move(frozen), area, true, host) {
+RegionPicker::RegionPicker(QImage frozen, QRect area, OverlayWindow* host)
+    : RectangleSelector(std::move(frozen), area, true, host) {
     setObjectName(QStringLiteral("TSelectRectForm"));
 }
 
-void TSelectRectForm::showDragInfo() {
+void RegionPicker::showDragInfo() {
     const std::string text = selectionInfoText(m_info);
     // Measured as one line, as the hide rule asks.
     QString oneLine = QString::fromStdString(text);
@@ -32,7 +32,7 @@ void TSelectRectForm::showDragInfo() {
     showInfo(text, selectionInfoAnchor(m_info, pointerPoint(), lineHeight));
 }
 
-void TSelectRectForm::leftReleased(Point release) {
+void RegionPicker::leftReleased(Point release) {
     m_corner = release;
     if (const auto selection = dragSelection(m_anchor, m_corner)) {
         m_info = *selection;

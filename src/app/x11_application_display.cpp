@@ -1,7 +1,9 @@
-#include "ui/toolkit/x11_display.h"
+#include "app/x11_application_display.h"
 
 #include <QGuiApplication>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 
 namespace pelko {
 
@@ -12,6 +14,16 @@ X11Display applicationX11Display(std::string_view displayName) {
         d.connection = x11->connection();
     }
     return d;
+}
+
+std::string displayNameOf(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0) {
+            return argv[i + 1];
+        }
+    }
+    const char* env = std::getenv("DISPLAY");
+    return env ? env : "";
 }
 
 int screenNumberOf(std::string_view displayName) {

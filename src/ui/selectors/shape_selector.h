@@ -8,12 +8,12 @@ namespace pelko {
 // The ellipse and rounded-rectangle selectors: the shape's bounding box dragged with the left
 // button, the rubber shape drawn inverted; a left release cuts the shape out of the frozen
 // picture with the background colour outside it.
-class CaptureShapeForm : public SelectorOverlay {
+class ShapeSelector : public SelectorOverlay {
     Q_OBJECT
 
   public:
-    CaptureShapeForm(CutShape shape, const Bitmap& frozen, QRect area, bool showHint,
-                     ColorRef background, OverlayWindow* host = nullptr);
+    ShapeSelector(CutShape shape, const Bitmap& frozen, QRect area, bool showHint,
+                  ColorRef background, OverlayWindow* host = nullptr);
 
     // After Ok: the cut picture; empty when the drag had no area.
     const Bitmap& result() const { return m_result; }
@@ -34,29 +34,30 @@ class CaptureShapeForm : public SelectorOverlay {
     const Bitmap& m_source;
     bool m_showHint;
     ColorRef m_background;
-    Point m_a, m_b;  // anchor and current point
+    Point m_anchor;  // where the drag started
+    Point m_corner;  // where the pointer is now
     Rect m_info;
     Bitmap m_result;
 };
 
 // The ellipse selector.
-class TfrmCaptureEllipse final : public CaptureShapeForm {
+class EllipseSelector final : public ShapeSelector {
     Q_OBJECT
   public:
-    TfrmCaptureEllipse(const Bitmap& frozen, QRect area, bool showHint, ColorRef background,
-                       OverlayWindow* host = nullptr)
-        : CaptureShapeForm(CutShape::Ellipse, frozen, area, showHint, background, host) {
+    EllipseSelector(const Bitmap& frozen, QRect area, bool showHint, ColorRef background,
+                    OverlayWindow* host = nullptr)
+        : ShapeSelector(CutShape::Ellipse, frozen, area, showHint, background, host) {
         setObjectName(QStringLiteral("TfrmCaptureEllipse"));
     }
 };
 
 // The rounded-rectangle selector (corners of a 40 x 40 ellipse).
-class TfrmCaptureRoundedRect final : public CaptureShapeForm {
+class RoundedRectangleSelector final : public ShapeSelector {
     Q_OBJECT
   public:
-    TfrmCaptureRoundedRect(const Bitmap& frozen, QRect area, bool showHint, ColorRef background,
-                           OverlayWindow* host = nullptr)
-        : CaptureShapeForm(CutShape::RoundedRectangle, frozen, area, showHint, background, host) {
+    RoundedRectangleSelector(const Bitmap& frozen, QRect area, bool showHint, ColorRef background,
+                             OverlayWindow* host = nullptr)
+        : ShapeSelector(CutShape::RoundedRectangle, frozen, area, showHint, background, host) {
         setObjectName(QStringLiteral("TfrmCaptureRoundedRect"));
     }
 };

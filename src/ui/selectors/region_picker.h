@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/selectors/capture_rect_form.h"
+#include "ui/selectors/rectangle_selector.h"
 
 namespace pelko {
 
@@ -8,11 +8,11 @@ namespace pelko {
 // with the dragged rectangle in info() (start Left, Top; size Right - Left, Bottom - Top); a
 // drag along one row or column is kept as dragged, not reordered. Its tooltip is always shown,
 // and hidden where it would not fit at the right or bottom edge.
-class TSelectRectForm final : public TCaptureRectForm {
+class RegionPicker final : public RectangleSelector {
     Q_OBJECT
 
   public:
-    TSelectRectForm(QImage frozen, QRect area, OverlayWindow* host = nullptr);
+    RegionPicker(QImage frozen, QRect area, OverlayWindow* host = nullptr);
 
   protected:
     void showDragInfo() override;

@@ -1,24 +1,24 @@
-#include "ui/toolkit/native_event_hook.h"
+#include "app/x11_event_hook.h"
 
 #include <QCoreApplication>
 
 namespace pelko {
 
-NativeEventHook::NativeEventHook(Handler handler) : m_handler(std::move(handler)) {
+X11EventHook::X11EventHook(Handler handler) : m_handler(std::move(handler)) {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-NativeEventHook::~NativeEventHook() {
+X11EventHook::~X11EventHook() {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->removeNativeEventFilter(this);
     }
 }
 
-bool NativeEventHook::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool X11EventHook::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (!m_handler || eventType != "xcb_generic_event_t") {
         return false;
     }
-    return m_handler(message);
+    return m_handler(static_cast<const xcb_generic_event_t*>(message));
 }
 
 }  // namespace pelko
