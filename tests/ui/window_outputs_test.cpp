@@ -124,7 +124,7 @@ TEST_F(WindowOutputsTest, EachPublishOpensANewWindowWithItsOwnFile) {
         const std::string& path = (i == 0 ? first : second)[0];
         EXPECT_EQ(nameBoxes[i]->text().toStdString(),
                   std::filesystem::path(path).filename().string());
-        const auto* window = qobject_cast<const Tfrmftp*>(nameBoxes[i]->window());
+        const auto* window = qobject_cast<const UploadWindow*>(nameBoxes[i]->window());
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->fileToUpload(), path);
         EXPECT_TRUE(window->isVisible());
@@ -188,7 +188,7 @@ TEST_F(WindowOutputsTest, EditorGathersCapturesUntilClosed) {
         ASSERT_EQ(written.size(), 1u);
         files.push_back(written[0]);
     }
-    QPointer<Tfrmeditor> first = windows.editor();
+    QPointer<EditorWindow> first = windows.editor();
     ASSERT_TRUE(first);
     auto* pages = first->findChild<QTabBar*>("pages");
     EXPECT_EQ(pages->count(), 3);
@@ -199,7 +199,7 @@ TEST_F(WindowOutputsTest, EditorGathersCapturesUntilClosed) {
     first->close();
     EXPECT_EQ(windows.editor(), nullptr);
     windows.openInEditor(capture);
-    Tfrmeditor* second = windows.editor();
+    EditorWindow* second = windows.editor();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.data());
     EXPECT_EQ(second->findChild<QTabBar*>("pages")->count(), 1);

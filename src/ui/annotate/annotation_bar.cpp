@@ -138,26 +138,25 @@ AnnotationBar::AnnotationBar(QWidget* parent) : QToolBar(parent) {
     setFixedHeight(29);
     setIconSize(QSize(16, 16));
 
-    addButton("sbOpen", QStringLiteral("Open an image in a new tab"),
-              style()->standardIcon(QStyle::SP_DialogOpenButton))
-        ->setText(QStringLiteral("Open"));
-    findChild<QToolButton*>(QStringLiteral("sbOpen"))
-        ->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_undo = addButton("sbUndo", QStringLiteral("Undo (Ctrl+Z)"),
-                       style()->standardIcon(QStyle::SP_ArrowBack));
-    m_redo = addButton("sbRedo", QStringLiteral("Redo (Ctrl+Shift+Z)"),
-                       style()->standardIcon(QStyle::SP_ArrowForward));
-    connect(findChild<QToolButton*>(QStringLiteral("sbOpen")), &QToolButton::clicked, this, [this] {
+    QToolButton* openButton = addButton("sbOpen", QStringLiteral("Open an image in a new tab"),
+                                        style()->standardIcon(QStyle::SP_DialogOpenButton));
+    openButton->setText(QStringLiteral("Open"));
+    openButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_undoButton = addButton("sbUndo", QStringLiteral("Undo (Ctrl+Z)"),
+                             style()->standardIcon(QStyle::SP_ArrowBack));
+    m_redoButton = addButton("sbRedo", QStringLiteral("Redo (Ctrl+Shift+Z)"),
+                             style()->standardIcon(QStyle::SP_ArrowForward));
+    connect(openButton, &QToolButton::clicked, this, [this] {
         if (openClicked) {
             openClicked();
         }
     });
-    connect(m_undo, &QToolButton::clicked, this, [this] {
+    connect(m_undoButton, &QToolButton::clicked, this, [this] {
         if (undoClicked) {
             undoClicked();
         }
     });
-    connect(m_redo, &QToolButton::clicked, this, [this] {
+    connect(m_redoButton, &QToolButton::clicked, this, [this] {
         if (redoClicked) {
             redoClicked();
         }
@@ -171,7 +170,7 @@ AnnotationBar::AnnotationBar(QWidget* parent) : QToolBar(parent) {
             addButton(design.name, QString::fromLatin1(design.hint), toolIcon(design.tool));
         button->setCheckable(true);
         group->addButton(button);
-        m_tools.emplace_back(design.tool, button);
+        m_toolButtons.emplace_back(design.tool, button);
         const AnnotateTool tool = design.tool;
         connect(button, &QToolButton::clicked, this, [this, tool] {
             if (toolChosen) {
@@ -181,23 +180,23 @@ AnnotationBar::AnnotationBar(QWidget* parent) : QToolBar(parent) {
     }
     addSeparator();
 
-    m_color = new ColorBox(this);
-    m_color->setObjectName(QStringLiteral("annotateColor"));
-    m_color->setToolTip(QStringLiteral("Colour of annotations"));
-    addWidget(m_color);
-    connect(m_color, &ColorBox::colorChanged, this, [this] {
+    m_colorBox = new ColorBox(this);
+    m_colorBox->setObjectName(QStringLiteral("annotateColor"));
+    m_colorBox->setToolTip(QStringLiteral("Colour of annotations"));
+    addWidget(m_colorBox);
+    connect(m_colorBox, &ColorBox::colorChanged, this, [this] {
         if (colorChosen) {
-            colorChosen(fromQColor(m_color->color()));
+            colorChosen(fromQColor(m_colorBox->color()));
         }
     });
     auto* widthLabel = new QLabel(QStringLiteral(" Width "), this);
     addWidget(widthLabel);
-    m_width = new QSpinBox(this);
-    m_width->setObjectName(QStringLiteral("annotateWidth"));
-    m_width->setToolTip(QStringLiteral("Width of lines, size of text and markers"));
-    m_width->setRange(1, 20);
-    addWidget(m_width);
-    connect(m_width, &QSpinBox::valueChanged, this, [this](int value) {
+    m_widthBox = new QSpinBox(this);
+    m_widthBox->setObjectName(QStringLiteral("annotateWidth"));
+    m_widthBox->setToolTip(QStringLiteral("Width of lines, size of text and markers"));
+    m_widthBox->setRange(1, 20);
+    addWidget(m_widthBox);
+    connect(m_widthBox, &QSpinBox::valueChanged, this, [this](int value) {
         if (widthChosen) {
             widthChosen(value);
         }
@@ -218,7 +217,7 @@ QToolButton* AnnotationBar::addButton(const char* name, const QString& hint, con
 }
 
 void AnnotationBar::setTool(AnnotateTool tool) {
-    for (auto& [t, button] : m_tools) {
+    for (auto& [t, button] : m_toolButtons) {
         if (t == tool) {
             button->setChecked(true);
         }
@@ -226,15 +225,15 @@ void AnnotationBar::setTool(AnnotateTool tool) {
 }
 
 void AnnotationBar::setChoices(Rgb color, int width) {
-    const QSignalBlocker quietColor(m_color);
-    const QSignalBlocker quietWidth(m_width);
-    m_color->setColorValue(std::int32_t(toColorRef(color)));
-    m_width->setValue(width);
+    const QSignalBlocker quietColor(m_colorBox);
+    const QSignalBlocker quietWidth(m_widthBox);
+    m_colorBox->setColorValue(std::int32_t(toColorRef(color)));
+    m_widthBox->setValue(width);
 }
 
 void AnnotationBar::setUndoRedo(bool canUndo, bool canRedo) {
-    m_undo->setEnabled(canUndo);
-    m_redo->setEnabled(canRedo);
+    m_undoButton->setEnabled(canUndo);
+    m_redoButton->setEnabled(canRedo);
 }
 
 }  // namespace pelko

@@ -34,11 +34,11 @@ class AnnotationBar final : public QToolBar {
   private:
     QToolButton* addButton(const char* name, const QString& hint, const QIcon& icon);
 
-    QToolButton* m_undo = nullptr;
-    QToolButton* m_redo = nullptr;
-    std::vector<std::pair<AnnotateTool, QToolButton*>> m_tools;
-    ColorBox* m_color = nullptr;
-    QSpinBox* m_width = nullptr;
+    QToolButton* m_undoButton = nullptr;
+    QToolButton* m_redoButton = nullptr;
+    std::vector<std::pair<AnnotateTool, QToolButton*>> m_toolButtons;
+    ColorBox* m_colorBox = nullptr;
+    QSpinBox* m_widthBox = nullptr;
 };
 
 }  // namespace pelko

@@ -17,13 +17,13 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-Tfrmftp* showPublishWindow(const std::string& path, const std::string& programDir,
-                           const MakeUploader& makeUploader, QWidget* owner) {
-    auto* window = new Tfrmftp(programDir, makeUploader, owner);
+UploadWindow* showPublishWindow(const std::string& path, const std::string& programDir,
+                                const MakeUploader& makeUploader, QWidget* owner) {
+    auto* window = new UploadWindow(programDir, makeUploader, owner);
     window->setWindowFlag(Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFileToUpload(path);
-    window->txfilename->setText(QString::fromStdString(fileNameOf(path)));
+    window->fileNameEdit->setText(QString::fromStdString(fileNameOf(path)));
     window->show();
     return window;
 }

@@ -9,12 +9,12 @@ class QWidget;
 
 namespace pelko {
 
-class Tfrmftp;
+class UploadWindow;
 
-// Opens a new FTP upload window for the file at path, its name already in txfilename; earlier
+// Opens a new FTP upload window for the file at path, its name already in fileNameEdit; earlier
 // windows stay open with their own files. owner (may be null) is the window's parent.
-Tfrmftp* showPublishWindow(const std::string& path, const std::string& programDir,
-                           const MakeUploader& makeUploader, QWidget* owner);
+UploadWindow* showPublishWindow(const std::string& path, const std::string& programDir,
+                                const MakeUploader& makeUploader, QWidget* owner);
 
 // Hands the file at path to the mail program; without one, or when it refuses, tells the user
 // "Error while trying to send email".

@@ -32,7 +32,8 @@ std::string text(const QLineEdit* box) {
 
 }  // namespace
 
-Tfrmftp::Tfrmftp(std::string programDir, const MakeUploader& makeUploader, QWidget* parent)
+UploadWindow::UploadWindow(std::string programDir, const MakeUploader& makeUploader,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window), m_programDir(std::move(programDir)) {
     setObjectName(QStringLiteral("Tfrmftp"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,134 +41,136 @@ Tfrmftp::Tfrmftp(std::string programDir, const MakeUploader& makeUploader, QWidg
     setWindowIcon(pelkoIcon());
     createControls();
     m_session = makeUploader();
-    readparams();
+    loadSettings();
 }
 
-Tfrmftp::~Tfrmftp() {
+UploadWindow::~UploadWindow() {
     // Stops a running transfer at once and closes the connection, before the controls that
     // its reports would touch are gone (reports still queued for this window are dropped).
     m_session.reset();
 }
 
-void Tfrmftp::createControls() {
+void UploadWindow::createControls() {
     auto label = [this](const char* caption, const char* name, QWidget* buddy) {
         auto* l = named(new QLabel(QString::fromLatin1(caption), this), name);
         l->setBuddy(buddy);
         return l;
     };
-    txhost = named(new QLineEdit(QString::fromLatin1(kExampleHost), this), "txhost");
-    txlogin = named(new QLineEdit(this), "txlogin");
-    txpassword = named(new QLineEdit(this), "txpassword");
-    txpassword->setEchoMode(QLineEdit::Password);
-    cbshowpassword = named(new QCheckBox(QStringLiteral("Show"), this), "cbshowpassword");
-    cbshowpassword->setToolTip(QStringLiteral("Show the password as typed"));
-    cbsave = named(new QCheckBox(QStringLiteral("Save Password"), this), "cbsave");
-    txfilename = named(new QLineEdit(this), "txfilename");
-    txdir = named(new QLineEdit(QStringLiteral("/public_html/"), this), "txdir");
-    txhost->setToolTip(QStringLiteral("Server name, or name:port"));
+    hostEdit = named(new QLineEdit(QString::fromLatin1(kExampleHost), this), "txhost");
+    loginEdit = named(new QLineEdit(this), "txlogin");
+    passwordEdit = named(new QLineEdit(this), "txpassword");
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    showPasswordBox = named(new QCheckBox(QStringLiteral("Show"), this), "cbshowpassword");
+    showPasswordBox->setToolTip(QStringLiteral("Show the password as typed"));
+    savePasswordBox = named(new QCheckBox(QStringLiteral("Save Password"), this), "cbsave");
+    fileNameEdit = named(new QLineEdit(this), "txfilename");
+    folderEdit = named(new QLineEdit(QStringLiteral("/public_html/"), this), "txdir");
+    hostEdit->setToolTip(QStringLiteral("Server name, or name:port"));
 
-    btndisconnect = named(new QPushButton(QStringLiteral("Disconnect"), this), "btndisconnect");
-    btndisconnect->setEnabled(false);
-    progressbar1 = named(new QProgressBar(this), "progressbar1");
-    progressbar1->setRange(0, 100);
-    progressbar1->setValue(0);
-    progressbar1->setFormat(QStringLiteral("%p%"));
-    progressbar1->setTextVisible(true);
+    disconnectButton = named(new QPushButton(QStringLiteral("Disconnect"), this), "btndisconnect");
+    disconnectButton->setEnabled(false);
+    progressBar = named(new QProgressBar(this), "progressbar1");
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setFormat(QStringLiteral("%p%"));
+    progressBar->setTextVisible(true);
     m_statusLabel = named(new QLabel(this), "lblstatus");
     m_statusLabel->setMinimumHeight(m_statusLabel->fontMetrics().height());
 
-    btnstart = named(new QPushButton(QStringLiteral("Start"), this), "btnstart");
-    btncancel = named(new QPushButton(QStringLiteral("Cancel"), this), "btncancel");
-    btncancel->setEnabled(false);
-    sSpeedButton1 = named(new QPushButton(QStringLiteral("Close"), this), "sSpeedButton1");
+    startButton = named(new QPushButton(QStringLiteral("Start"), this), "btnstart");
+    cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "btncancel");
+    cancelButton->setEnabled(false);
+    closeButton = named(new QPushButton(QStringLiteral("Close"), this), "sSpeedButton1");
 
     auto* grid = new QGridLayout(this);
     grid->setColumnStretch(1, 1);
     int row = 0;
     for (auto [caption, name, box] :
-         {std::tuple{"Host", "lblhost", txhost}, std::tuple{"Login", "lbllogin", txlogin},
-          std::tuple{"Password", "lblpassword", txpassword}}) {
+         {std::tuple{"Host", "lblhost", hostEdit}, std::tuple{"Login", "lbllogin", loginEdit},
+          std::tuple{"Password", "lblpassword", passwordEdit}}) {
         grid->addWidget(label(caption, name, box), row, 0);
-        grid->addWidget(box, row, 1, 1, box == txpassword ? 1 : 2);
-        if (box == txpassword) {
-            grid->addWidget(cbshowpassword, row, 2);
+        grid->addWidget(box, row, 1, 1, box == passwordEdit ? 1 : 2);
+        if (box == passwordEdit) {
+            grid->addWidget(showPasswordBox, row, 2);
         }
         ++row;
     }
-    grid->addWidget(cbsave, row++, 1, 1, 2);
-    for (auto [caption, name, box] : {std::tuple{"File name", "lblfilename", txfilename},
-                                      std::tuple{"Folder", "lbldir", txdir}}) {
+    grid->addWidget(savePasswordBox, row++, 1, 1, 2);
+    for (auto [caption, name, box] : {std::tuple{"File name", "lblfilename", fileNameEdit},
+                                      std::tuple{"Folder", "lbldir", folderEdit}}) {
         grid->addWidget(label(caption, name, box), row, 0);
         grid->addWidget(box, row++, 1, 1, 2);
     }
-    grid->addWidget(progressbar1, row, 0, 1, 2);
-    grid->addWidget(btndisconnect, row++, 2);
+    grid->addWidget(progressBar, row, 0, 1, 2);
+    grid->addWidget(disconnectButton, row++, 2);
     grid->addWidget(m_statusLabel, row++, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnstart);
-    buttons->addWidget(btncancel);
+    buttons->addWidget(startButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch(1);
-    buttons->addWidget(sSpeedButton1);
+    buttons->addWidget(closeButton);
     grid->addLayout(buttons, row++, 0, 1, 3);
-    txhost->setMinimumWidth(260);
+    hostEdit->setMinimumWidth(260);
 
-    QWidget* order[] = {txhost, txlogin,  txpassword, cbshowpassword, cbsave,       txfilename,
-                        txdir,  btnstart, btncancel,  btndisconnect,  sSpeedButton1};
+    QWidget* order[] = {hostEdit,        loginEdit,        passwordEdit, showPasswordBox,
+                        savePasswordBox, fileNameEdit,     folderEdit,   startButton,
+                        cancelButton,    disconnectButton, closeButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
 
-    connect(cbshowpassword, &QCheckBox::toggled, this, [this](bool shown) {
-        txpassword->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    connect(showPasswordBox, &QCheckBox::toggled, this, [this](bool shown) {
+        passwordEdit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     });
-    connect(btnstart, &QPushButton::clicked, this, &Tfrmftp::btnstartClick);
-    connect(btncancel, &QPushButton::clicked, this, &Tfrmftp::btncancelClick);
-    connect(btndisconnect, &QPushButton::clicked, this, &Tfrmftp::btndisconnectClick);
-    connect(sSpeedButton1, &QPushButton::clicked, this, &Tfrmftp::sSpeedButton1Click);
+    connect(startButton, &QPushButton::clicked, this, &UploadWindow::startUpload);
+    connect(cancelButton, &QPushButton::clicked, this, &UploadWindow::cancelUpload);
+    connect(disconnectButton, &QPushButton::clicked, this, &UploadWindow::disconnectFromServer);
+    connect(closeButton, &QPushButton::clicked, this, &UploadWindow::closeWindow);
 }
 
-void Tfrmftp::setFileToUpload(const std::string& path) {
+void UploadWindow::setFileToUpload(const std::string& path) {
     m_fileToUpload = path;
     m_fileUse = ScratchFileUse(path);
 }
 
-FtpSettings Tfrmftp::shownSettings() const {
-    return {cbsave->isChecked(), text(txhost), text(txdir), text(txlogin), text(txpassword)};
+FtpSettings UploadWindow::shownSettings() const {
+    return {savePasswordBox->isChecked(), text(hostEdit), text(folderEdit), text(loginEdit),
+            text(passwordEdit)};
 }
 
-void Tfrmftp::readparams() {
+void UploadWindow::loadSettings() {
     FtpSettings s = readFtpSettings(ftpSettingsFile(m_programDir), shownSettings());
-    cbsave->setChecked(s.savePassword);
-    txhost->setText(QString::fromStdString(s.host));
-    txdir->setText(QString::fromStdString(s.dir));
-    txlogin->setText(QString::fromStdString(s.login));
-    txpassword->setText(QString::fromStdString(s.password));
+    savePasswordBox->setChecked(s.savePassword);
+    hostEdit->setText(QString::fromStdString(s.host));
+    folderEdit->setText(QString::fromStdString(s.dir));
+    loginEdit->setText(QString::fromStdString(s.login));
+    passwordEdit->setText(QString::fromStdString(s.password));
 }
 
-void Tfrmftp::saveparams() {
+void UploadWindow::saveSettings() {
     saveFtpSettings(ftpSettingsFile(m_programDir), shownSettings());
 }
 
-void Tfrmftp::btnstartClick() {
+void UploadWindow::startUpload() {
     runAction(this, [this] {
         UploadRequest request{
-            text(txhost), text(txlogin),  text(txpassword),
-            text(txdir),  m_fileToUpload, std::string(fileNamePart(text(txfilename))),
+            text(hostEdit),   text(loginEdit), text(passwordEdit),
+            text(folderEdit), m_fileToUpload,  std::string(fileNamePart(text(fileNameEdit))),
         };
         m_uploadName = request.remoteName.empty() ? std::string(fileNamePart(m_fileToUpload))
                                                   : request.remoteName;
-        const QString host = txhost->text();
+        const QString host = hostEdit->text();
         m_session->start(std::move(request), startReports());
         // "Start" waits until this start has ended; "Cancel" stops it, also while the
         // connection is being made (a server may take the connection and never answer).
         m_starting = true;
-        btnstart->setEnabled(false);
-        btncancel->setEnabled(true);
+        startButton->setEnabled(false);
+        cancelButton->setEnabled(true);
         m_statusLabel->setText(QStringLiteral("Connecting to %1...").arg(host));
     });
 }
 
-void Tfrmftp::btncancelClick() {
+void UploadWindow::cancelUpload() {
     if (!m_connected && !m_starting) {
         return;
     }
@@ -175,7 +178,7 @@ void Tfrmftp::btncancelClick() {
     stopped();
 }
 
-void Tfrmftp::btndisconnectClick() {
+void UploadWindow::disconnectFromServer() {
     if (!m_connected) {
         return;
     }
@@ -183,13 +186,13 @@ void Tfrmftp::btndisconnectClick() {
     stopped();
 }
 
-void Tfrmftp::stopped() {
-    ++m_start;
+void UploadWindow::stopped() {
+    ++m_stopCount;
     m_connected = false;
     m_starting = false;
-    btnstart->setEnabled(true);
-    btncancel->setEnabled(false);
-    btndisconnect->setEnabled(false);
+    startButton->setEnabled(true);
+    cancelButton->setEnabled(false);
+    disconnectButton->setEnabled(false);
     if (m_uploading) {
         // The server was told the transfer failed, but some servers keep what arrived.
         m_statusLabel->setText(
@@ -201,20 +204,20 @@ void Tfrmftp::stopped() {
     }
 }
 
-void Tfrmftp::sSpeedButton1Click() {
+void UploadWindow::closeWindow() {
     if (m_connected) {
-        btncancelClick();
+        cancelUpload();
     }
     close();
 }
 
-void Tfrmftp::closeEvent(QCloseEvent* event) {
-    runAction(this, [this] { saveparams(); });
+void UploadWindow::closeEvent(QCloseEvent* event) {
+    runAction(this, [this] { saveSettings(); });
     QWidget::closeEvent(event);
 }
 
-UploadReports Tfrmftp::startReports() {
-    const unsigned start = m_start;
+UploadReports UploadWindow::startReports() {
+    const unsigned start = m_stopCount;
     // Each report runs on the user-interface thread, in the order the session made them.
     auto post = [this](auto&& f) {
         QMetaObject::invokeMethod(this, std::forward<decltype(f)>(f), Qt::QueuedConnection);
@@ -222,45 +225,45 @@ UploadReports Tfrmftp::startReports() {
     UploadReports r;
     r.connected = [=, this] {
         post([=, this] {
-            if (current(start)) {
+            if (isCurrentStart(start)) {
                 m_connected = true;
-                btndisconnect->setEnabled(true);
+                disconnectButton->setEnabled(true);
             }
         });
     };
     r.folderChanged = [=, this] {
         post([=, this] {
-            if (current(start)) {
-                btnstart->setEnabled(false);
-                btncancel->setEnabled(true);
+            if (isCurrentStart(start)) {
+                startButton->setEnabled(false);
+                cancelButton->setEnabled(true);
             }
         });
     };
     r.begin = [=, this](std::int64_t max) {
         post([=, this] {
-            if (current(start)) {
-                IdFTP1WorkBegin(max);
+            if (isCurrentStart(start)) {
+                transferBegan(max);
             }
         });
     };
     r.work = [=, this](std::int64_t count) {
         post([=, this] {
-            if (current(start)) {
-                IdFTP1Work(count);
+            if (isCurrentStart(start)) {
+                transferProgressed(count);
             }
         });
     };
     r.end = [=, this] {
         post([=, this] {
-            IdFTP1WorkEnd(current(start));
-            if (current(start)) {
-                btnstart->setEnabled(true);
+            transferEnded(isCurrentStart(start));
+            if (isCurrentStart(start)) {
+                startButton->setEnabled(true);
             }
         });
     };
     r.finished = [=, this](std::exception_ptr error, bool connected) {
         post([=, this] {
-            if (current(start)) {
+            if (isCurrentStart(start)) {
                 startFinished(error, connected);
             }
         });
@@ -268,47 +271,47 @@ UploadReports Tfrmftp::startReports() {
     return r;
 }
 
-void Tfrmftp::IdFTP1WorkBegin(std::int64_t AWorkCountMax) {
+void UploadWindow::transferBegan(std::int64_t totalBytes) {
     m_uploading = true;
     m_transferStart.start();
     m_status.reset();
-    m_workCountMax = AWorkCountMax;
+    m_transferSize = totalBytes;
     // The gauge counts in int: files past 2 GiB are counted in larger units.
     m_progressShift = 0;
-    while ((AWorkCountMax >> m_progressShift) > INT_MAX) {
+    while ((totalBytes >> m_progressShift) > INT_MAX) {
         ++m_progressShift;
     }
-    progressbar1->setValue(0);
+    progressBar->setValue(0);
     // Unknown size: the gauge shows that it is busy.
-    progressbar1->setMaximum(AWorkCountMax > 0 ? int(AWorkCountMax >> m_progressShift) : 0);
+    progressBar->setMaximum(totalBytes > 0 ? int(totalBytes >> m_progressShift) : 0);
 }
 
-void Tfrmftp::IdFTP1Work(std::int64_t AWorkCount) {
-    progressbar1->setValue(int(std::min(AWorkCount, m_workCountMax) >> m_progressShift));
+void UploadWindow::transferProgressed(std::int64_t sentBytes) {
+    progressBar->setValue(int(std::min(sentBytes, m_transferSize) >> m_progressShift));
     double seconds = double(m_transferStart.elapsed()) / 1000.0;
     m_statusLabel->setText(
-        QString::fromStdString(m_status.update(AWorkCount, m_workCountMax, seconds)));
+        QString::fromStdString(m_status.update(sentBytes, m_transferSize, seconds)));
 }
 
-void Tfrmftp::IdFTP1WorkEnd(bool current) {
-    if (progressbar1->maximum() == 0) {
-        progressbar1->setMaximum(100);
+void UploadWindow::transferEnded(bool current) {
+    if (progressBar->maximum() == 0) {
+        progressBar->setMaximum(100);
     }
-    progressbar1->setValue(0);
+    progressBar->setValue(0);
     if (current) {
         // A stopped start keeps its "stopped" text.
         m_uploading = false;
         m_statusLabel->clear();
     }
-    btncancel->setEnabled(false);
+    cancelButton->setEnabled(false);
 }
 
-void Tfrmftp::startFinished(const std::exception_ptr& error, bool connected) {
+void UploadWindow::startFinished(const std::exception_ptr& error, bool connected) {
     m_connected = connected;
     m_starting = false;
-    btnstart->setEnabled(true);
-    btncancel->setEnabled(false);
-    btndisconnect->setEnabled(connected);
+    startButton->setEnabled(true);
+    cancelButton->setEnabled(false);
+    disconnectButton->setEnabled(connected);
     if (error) {
         m_statusLabel->clear();
         runAction(this, [&] { std::rethrow_exception(error); });

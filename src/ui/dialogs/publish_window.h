@@ -26,40 +26,42 @@ struct FtpSettings;
 // window stays responsive: "Cancel" stops a start at its next progress report (a transfer, or
 // a connection still being made), "Disconnect" at once. The window deletes itself when closed;
 // several may be open at once, each with its own file and connection.
-class Tfrmftp : public QWidget {
+class UploadWindow : public QWidget {
     Q_OBJECT
 
   public:
-    Tfrmftp(std::string programDir, const MakeUploader& makeUploader, QWidget* parent = nullptr);
-    ~Tfrmftp() override;
+    UploadWindow(std::string programDir, const MakeUploader& makeUploader,
+                 QWidget* parent = nullptr);
+    ~UploadWindow() override;
 
     // The full local path of the file to upload, set before the window is shown. The creator
-    // also puts the file's name into txfilename.
+    // also puts the file's name into fileNameEdit.
     void setFileToUpload(const std::string& path);
     const std::string& fileToUpload() const { return m_fileToUpload; }
 
     // lib/ftp.ini to the controls, and back.
-    void readparams();
-    void saveparams();
+    void loadSettings();
+    void saveSettings();
 
-    QLineEdit* txhost = nullptr;
-    QLineEdit* txlogin = nullptr;
-    QLineEdit* txpassword = nullptr;  // masked unless cbshowpassword is checked
-    QCheckBox* cbshowpassword = nullptr;
-    QCheckBox* cbsave = nullptr;
-    QLineEdit* txfilename = nullptr;
-    QLineEdit* txdir = nullptr;
-    QPushButton* btndisconnect = nullptr;
-    QProgressBar* progressbar1 = nullptr;
-    QPushButton* btnstart = nullptr;
-    QPushButton* btncancel = nullptr;
-    QPushButton* sSpeedButton1 = nullptr;
+    QLineEdit* hostEdit = nullptr;
+    QLineEdit* loginEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;  // masked unless showPasswordBox is checked
+    QCheckBox* showPasswordBox = nullptr;
+    QCheckBox* savePasswordBox = nullptr;
+    QLineEdit* fileNameEdit = nullptr;
+    QLineEdit* folderEdit = nullptr;
+    QPushButton* disconnectButton = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* startButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
   public slots:
-    void btnstartClick();
-    void btncancelClick();
-    void btndisconnectClick();
-    void sSpeedButton1Click();
+    // The buttons "Start", "Cancel", "Disconnect" and "Close".
+    void startUpload();
+    void cancelUpload();
+    void disconnectFromServer();
+    void closeWindow();
 
   signals:
     // A start has ended, after its error (if any) was shown; not for a start that "Cancel"
@@ -75,12 +77,13 @@ class Tfrmftp : public QWidget {
     // The reports of one start, handed to this window's thread. Reports of a start that
     // "Cancel" or "Disconnect" ended no longer change the buttons.
     UploadReports startReports();
-    bool current(unsigned start) const { return start == m_start; }
+    bool isCurrentStart(unsigned start) const { return start == m_stopCount; }
 
-    // The progress of the transfer.
-    void IdFTP1WorkBegin(std::int64_t AWorkCountMax);
-    void IdFTP1Work(std::int64_t AWorkCount);
-    void IdFTP1WorkEnd(bool current);
+    // The progress of the transfer: the gauge and the status line. transferEnded's current
+    // says whether the start is still the running one (not stopped by "Cancel" or "Disconnect").
+    void transferBegan(std::int64_t totalBytes);
+    void transferProgressed(std::int64_t sentBytes);
+    void transferEnded(bool current);
     // "Cancel" or "Disconnect" ended the start; an upload under way is left unfinished.
     void stopped();
     // The end of a start: the connection's state and its error.
@@ -93,9 +96,9 @@ class Tfrmftp : public QWidget {
     bool m_starting = false;   // a start is under way (connecting, changing folder, uploading)
     QElapsedTimer m_transferStart;
     TransferStatus m_status;
-    std::int64_t m_workCountMax = 0;
-    int m_progressShift = 0;  // the gauge counts in units of 2^shift bytes (past 2 GiB)
-    unsigned m_start = 0;     // counts the starts ended by "Cancel" or "Disconnect"
+    std::int64_t m_transferSize = 0;
+    int m_progressShift = 0;   // the gauge counts in units of 2^shift bytes (past 2 GiB)
+    unsigned m_stopCount = 0;  // counts the starts ended by "Cancel" or "Disconnect"
     QLabel* m_statusLabel = nullptr;
     bool m_uploading = false;  // between the transfer's begin and end
     std::string m_uploadName;  // the remote name of the running start's file

@@ -12,9 +12,9 @@ int runPublishWindow(int& argc, char** argv, const std::string& programDir, cons
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelko"));
     QApplication::setQuitOnLastWindowClosed(true);
-    auto* window = new Tfrmftp(programDir, makeUploader);  // deletes itself when closed
+    auto* window = new UploadWindow(programDir, makeUploader);  // deletes itself when closed
     window->setFileToUpload(file);
-    window->txfilename->setText(QString::fromStdString(std::string(fileNamePart(file))));
+    window->fileNameEdit->setText(QString::fromStdString(std::string(fileNamePart(file))));
     window->show();
     return QApplication::exec();
 }

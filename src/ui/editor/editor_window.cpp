@@ -57,19 +57,21 @@ struct ButtonDesign {
     QStyle::StandardPixmap glyph;
 };
 
-// sb1 to sb5, then the "Close" button; sb6 to sb8 sit on the second tool bar.
-constexpr ButtonDesign kOutputButtons[] = {
-    {"sb1", "Save", "Save Image As", QStyle::SP_DialogSaveButton},
-    {"sb2", "Clipboard", "Copy image to the clipboard", QStyle::SP_FileDialogContentsView},
-    {"sb3", "Edit", "Edit image in specified graphic editor", QStyle::SP_FileDialogDetailedView},
-    {"sb4", "Email", "Send image to email", QStyle::SP_MessageBoxInformation},
-    {"sb5", "Web", "Publish image in the Web", QStyle::SP_DriveNetIcon},
-};
-constexpr ButtonDesign kTransformButtons[] = {
-    {"sb6", "Scale", "Scale image", QStyle::SP_TitleBarMaxButton},
-    {"sb7", "Add Watermark", "Add specified watermark to image", QStyle::SP_FileIcon},
-    {"sb8", "Rotate", "Rotate image", QStyle::SP_BrowserReload},
-};
+// The output commands sit on the first tool bar, followed by the "Close" button; the
+// transforms sit on the second tool bar, after the format box.
+constexpr ButtonDesign kSaveButton{"sb1", "Save", "Save Image As", QStyle::SP_DialogSaveButton};
+constexpr ButtonDesign kCopyButton{"sb2", "Clipboard", "Copy image to the clipboard",
+                                   QStyle::SP_FileDialogContentsView};
+constexpr ButtonDesign kExternalEditorButton{
+    "sb3", "Edit", "Edit image in specified graphic editor", QStyle::SP_FileDialogDetailedView};
+constexpr ButtonDesign kEmailButton{"sb4", "Email", "Send image to email",
+                                    QStyle::SP_MessageBoxInformation};
+constexpr ButtonDesign kPublishButton{"sb5", "Web", "Publish image in the Web",
+                                      QStyle::SP_DriveNetIcon};
+constexpr ButtonDesign kScaleButton{"sb6", "Scale", "Scale image", QStyle::SP_TitleBarMaxButton};
+constexpr ButtonDesign kWatermarkButton{"sb7", "Add Watermark", "Add specified watermark to image",
+                                        QStyle::SP_FileIcon};
+constexpr ButtonDesign kRotateButton{"sb8", "Rotate", "Rotate image", QStyle::SP_BrowserReload};
 
 QToolButton* makeButton(const ButtonDesign& design, Qt::ToolButtonStyle look, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -85,7 +87,7 @@ QToolButton* makeButton(const ButtonDesign& design, Qt::ToolButtonStyle look, QW
 
 }  // namespace
 
-Tfrmeditor::Tfrmeditor(EditorServices services, QWidget* parent)
+EditorWindow::EditorWindow(EditorServices services, QWidget* parent)
     : QWidget(parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("Tfrmeditor"));
     setWindowTitle(QStringLiteral("Editor"));
@@ -101,22 +103,28 @@ Tfrmeditor::Tfrmeditor(EditorServices services, QWidget* parent)
     }
 }
 
-Tfrmeditor::~Tfrmeditor() = default;
+EditorWindow::~EditorWindow() = default;
 
-void Tfrmeditor::buildControls() {
+void EditorWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* sToolBar1 = new QToolBar(this);
-    sToolBar1->setObjectName(QStringLiteral("sToolBar1"));
-    sToolBar1->setFixedHeight(49);
-    for (int i = 0; i < 5; ++i) {
-        m_buttons[i] = makeButton(kOutputButtons[i], Qt::ToolButtonTextUnderIcon, sToolBar1);
-        sToolBar1->addWidget(m_buttons[i]);
-    }
-    connect(m_buttons[0], &QToolButton::clicked, this, [this] { saveClick(); });
-    connect(m_buttons[1], &QToolButton::clicked, this, [this] {
+    auto* outputBar = new QToolBar(this);
+    outputBar->setObjectName(QStringLiteral("sToolBar1"));
+    outputBar->setFixedHeight(49);
+    const auto addOutputButton = [outputBar](const ButtonDesign& design) {
+        QToolButton* button = makeButton(design, Qt::ToolButtonTextUnderIcon, outputBar);
+        outputBar->addWidget(button);
+        return button;
+    };
+    m_saveButton = addOutputButton(kSaveButton);
+    m_copyButton = addOutputButton(kCopyButton);
+    m_externalEditorButton = addOutputButton(kExternalEditorButton);
+    m_emailButton = addOutputButton(kEmailButton);
+    m_publishButton = addOutputButton(kPublishButton);
+    connect(m_saveButton, &QToolButton::clicked, this, [this] { saveWithDialog(); });
+    connect(m_copyButton, &QToolButton::clicked, this, [this] {
         runAction(this, [this] {
             runOutput([this](const Bitmap& picture) {
                 CopyCaptureToClipboard(picture, formatCode(), m_services.paths,
@@ -124,7 +132,7 @@ void Tfrmeditor::buildControls() {
             });
         });
     });
-    connect(m_buttons[2], &QToolButton::clicked, this, [this] {
+    connect(m_externalEditorButton, &QToolButton::clicked, this, [this] {
         runAction(this, [this] {
             runOutput([this](const Bitmap& picture) {
                 OpenCaptureInPaint(picture, formatCode(), scratchContext(),
@@ -132,7 +140,7 @@ void Tfrmeditor::buildControls() {
             });
         });
     });
-    connect(m_buttons[3], &QToolButton::clicked, this, [this] {
+    connect(m_emailButton, &QToolButton::clicked, this, [this] {
         runAction(this, [this] {
             runOutput([this](const Bitmap& picture) {
                 const std::string path =
@@ -141,7 +149,7 @@ void Tfrmeditor::buildControls() {
             });
         });
     });
-    connect(m_buttons[4], &QToolButton::clicked, this, [this] {
+    connect(m_publishButton, &QToolButton::clicked, this, [this] {
         runAction(this, [this] {
             runOutput([this](const Bitmap& picture) {
                 const std::string path =
@@ -150,93 +158,97 @@ void Tfrmeditor::buildControls() {
             });
         });
     });
-    sToolBar1->addSeparator();
-    auto* sSpeedButton4 =
+    outputBar->addSeparator();
+    auto* closeButton =
         makeButton({"sSpeedButton4", "Close", "Close Editor", QStyle::SP_DialogCloseButton},
-                   Qt::ToolButtonTextUnderIcon, sToolBar1);
-    sToolBar1->addWidget(sSpeedButton4);
-    connect(sSpeedButton4, &QToolButton::clicked, this, [this] {
+                   Qt::ToolButtonTextUnderIcon, outputBar);
+    outputBar->addWidget(closeButton);
+    connect(closeButton, &QToolButton::clicked, this, [this] {
         m_closingByUser = true;
         close();
         m_closingByUser = false;
     });
-    layout->addWidget(sToolBar1);
+    layout->addWidget(outputBar);
 
-    auto* sToolBar2 = new QToolBar(this);
-    sToolBar2->setObjectName(QStringLiteral("sToolBar2"));
-    sToolBar2->setFixedHeight(29);
-    fileformat = new QComboBox(sToolBar2);
-    fileformat->setObjectName(QStringLiteral("fileformat"));
-    fileformat->addItems({QStringLiteral("BMP - Windows Bitmap"),
-                          QStringLiteral("JPG - JPEG Image"),
-                          QStringLiteral("PNG - Portable Network Graphics"),
-                          QStringLiteral("GIF - CompuServe GIF")});
-    fileformat->setCurrentIndex(1);
-    sToolBar2->addWidget(fileformat);
-    auto* sSpeedButton7 =
+    auto* transformBar = new QToolBar(this);
+    transformBar->setObjectName(QStringLiteral("sToolBar2"));
+    transformBar->setFixedHeight(29);
+    m_formatBox = new QComboBox(transformBar);
+    m_formatBox->setObjectName(QStringLiteral("fileformat"));
+    m_formatBox->addItems({QStringLiteral("BMP - Windows Bitmap"),
+                           QStringLiteral("JPG - JPEG Image"),
+                           QStringLiteral("PNG - Portable Network Graphics"),
+                           QStringLiteral("GIF - CompuServe GIF")});
+    m_formatBox->setCurrentIndex(1);
+    transformBar->addWidget(m_formatBox);
+    auto* formatSettingsButton =
         makeButton({"sSpeedButton7", "", "Format properties", QStyle::SP_FileDialogInfoView},
-                   Qt::ToolButtonIconOnly, sToolBar2);
+                   Qt::ToolButtonIconOnly, transformBar);
     if (m_services.showFileFormatSettings) {
-        connect(sSpeedButton7, &QToolButton::clicked, this,
+        connect(formatSettingsButton, &QToolButton::clicked, this,
                 [this] { runAction(this, m_services.showFileFormatSettings); });
     } else {
-        sSpeedButton7->setEnabled(false);
-        sSpeedButton7->setToolTip(
+        formatSettingsButton->setEnabled(false);
+        formatSettingsButton->setToolTip(
             QStringLiteral("Format properties (the output settings are not available)"));
     }
-    sToolBar2->addWidget(sSpeedButton7);
-    sToolBar2->addSeparator();
-    for (int i = 0; i < 3; ++i) {
-        m_buttons[5 + i] =
-            makeButton(kTransformButtons[i], Qt::ToolButtonTextBesideIcon, sToolBar2);
-        sToolBar2->addWidget(m_buttons[5 + i]);
-    }
-    connect(m_buttons[5], &QToolButton::clicked, this,
-            [this] { openDialog<TfrmEditorScale>(m_scaleDialog, &Tfrmeditor::doscaleimage); });
-    connect(m_buttons[6], &QToolButton::clicked, this, [this] {
-        openDialog<Tfrmeditorwatermark>(m_watermarkDialog, &Tfrmeditor::doaddwatermark);
+    transformBar->addWidget(formatSettingsButton);
+    transformBar->addSeparator();
+    const auto addTransformButton = [transformBar](const ButtonDesign& design) {
+        QToolButton* button = makeButton(design, Qt::ToolButtonTextBesideIcon, transformBar);
+        transformBar->addWidget(button);
+        return button;
+    };
+    m_scaleButton = addTransformButton(kScaleButton);
+    m_watermarkButton = addTransformButton(kWatermarkButton);
+    m_rotateButton = addTransformButton(kRotateButton);
+    connect(m_scaleButton, &QToolButton::clicked, this,
+            [this] { openDialog<EditorScaleDialog>(m_scaleDialog, &EditorWindow::scalePicture); });
+    connect(m_watermarkButton, &QToolButton::clicked, this, [this] {
+        openDialog<EditorWatermarkDialog>(m_watermarkDialog, &EditorWindow::addWatermark);
     });
-    connect(m_buttons[7], &QToolButton::clicked, this,
-            [this] { openDialog<Tfrmeditorrotate>(m_rotateDialog, &Tfrmeditor::dorotate); });
-    layout->addWidget(sToolBar2);
+    connect(m_rotateButton, &QToolButton::clicked, this, [this] {
+        openDialog<EditorRotateDialog>(m_rotateDialog, &EditorWindow::rotatePicture);
+    });
+    layout->addWidget(transformBar);
 
-    auto* Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(21);
-    auto* strip = new QHBoxLayout(Panel1);
+    auto* tabPanel = new QWidget(this);
+    tabPanel->setObjectName(QStringLiteral("Panel1"));
+    tabPanel->setFixedHeight(21);
+    auto* strip = new QHBoxLayout(tabPanel);
     strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(0);
-    pages = new QTabBar(Panel1);
-    pages->setObjectName(QStringLiteral("pages"));
-    pages->setExpanding(false);
-    pages->setDrawBase(false);
-    pages->setUsesScrollButtons(true);
-    pages->setElideMode(Qt::ElideNone);
-    connect(pages, &QTabBar::currentChanged, this, [this](int index) { pagesChange(index); });
-    strip->addWidget(pages, 1);
-    auto* sSpeedButton13 =
+    m_tabs = new QTabBar(tabPanel);
+    m_tabs->setObjectName(QStringLiteral("pages"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setElideMode(Qt::ElideNone);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { tabSelected(index); });
+    strip->addWidget(m_tabs, 1);
+    auto* closeTabButton =
         makeButton({"sSpeedButton13", "", "Close Tab", QStyle::SP_TitleBarCloseButton},
-                   Qt::ToolButtonIconOnly, Panel1);
-    sSpeedButton13->setFixedSize(20, 21);
-    connect(sSpeedButton13, &QToolButton::clicked, this, [this] { closeTabClick(); });
-    strip->addWidget(sSpeedButton13);
-    layout->addWidget(Panel1);
+                   Qt::ToolButtonIconOnly, tabPanel);
+    closeTabButton->setFixedSize(20, 21);
+    connect(closeTabButton, &QToolButton::clicked, this, [this] { closeCurrentTab(); });
+    strip->addWidget(closeTabButton);
+    layout->addWidget(tabPanel);
 
     // The annotation tools sit between the tab strip and the picture, so that the bars and the
     // strip above keep their places.
     buildAnnotationBar();
     layout->addWidget(m_annotateBar);
 
-    sScrollBox1 = new QScrollArea(this);
-    sScrollBox1->setObjectName(QStringLiteral("sScrollBox1"));
-    sScrollBox1->setWidgetResizable(false);
-    sScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    sScrollBox1->setWidget(m_canvas);
-    layout->addWidget(sScrollBox1, 1);
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("sScrollBox1"));
+    m_scrollArea->setWidgetResizable(false);
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scrollArea->setWidget(m_canvas);
+    layout->addWidget(m_scrollArea, 1);
 }
 
-void Tfrmeditor::buildAnnotationBar() {
-    m_canvas = Image = new AnnotationCanvas;
+void EditorWindow::buildAnnotationBar() {
+    m_canvas = new AnnotationCanvas;
     m_canvas->setObjectName(QStringLiteral("Image"));
     m_canvas->askText = [this](const std::string& current) -> std::optional<std::string> {
         bool ok = false;
@@ -277,7 +289,7 @@ void Tfrmeditor::buildAnnotationBar() {
         m_canvas->setStrokeWidth(width);
         rememberChoices();
     };
-    m_annotateBar->openClicked = [this] { openClick(); };
+    m_annotateBar->openClicked = [this] { chooseFilesToOpen(); };
     m_annotateBar->undoClicked = [this] { undo(); };
     m_annotateBar->redoClicked = [this] { redo(); };
 
@@ -290,42 +302,42 @@ void Tfrmeditor::buildAnnotationBar() {
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { redo(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
-        if (m_buttons[0]->isEnabled()) {
-            saveClick();
+        if (m_saveButton->isEnabled()) {
+            saveWithDialog();
         }
     });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_C), [this] {
-        if (m_buttons[1]->isEnabled()) {
-            m_buttons[1]->click();
+        if (m_copyButton->isEnabled()) {
+            m_copyButton->click();
         }
     });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { openClick(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { chooseFilesToOpen(); });
     shortcut(QKeySequence(Qt::Key_Delete), [this] { m_canvas->deleteSelected(); });
     setAcceptDrops(true);
 }
 
-void Tfrmeditor::rememberChoices() {
+void EditorWindow::rememberChoices() {
     runAction(this, [this] {
         IniFile settings(m_services.paths.settingsFile());
         writeAnnotateChoices(settings, {m_canvas->color(), m_canvas->strokeWidth()});
     });
 }
 
-Tfrmeditor::TabDocument* Tfrmeditor::document() const {
-    const int index = pages->currentIndex();
+EditorWindow::TabDocument* EditorWindow::document() const {
+    const int index = m_tabs->currentIndex();
     if (index < 0) {
         return nullptr;
     }
-    const auto found = m_documents.find(pages->tabText(index).toStdString());
+    const auto found = m_documents.find(m_tabs->tabText(index).toStdString());
     return found == m_documents.end() ? nullptr : found->second.get();
 }
 
-EditHistory* Tfrmeditor::history() const {
+EditHistory* EditorWindow::history() const {
     TabDocument* doc = document();
     return doc ? &doc->history : nullptr;
 }
 
-bool Tfrmeditor::hasUnsentAnnotations() const {
+bool EditorWindow::hasUnsentAnnotations() const {
     for (const auto& [name, doc] : m_documents) {
         if (doc->unsent) {
             return true;
@@ -334,7 +346,7 @@ bool Tfrmeditor::hasUnsentAnnotations() const {
     return false;
 }
 
-Bitmap Tfrmeditor::flattened() const {
+Bitmap EditorWindow::flattened() const {
     TabDocument* doc = document();
     if (doc == nullptr || m_canvas->history() != &doc->history) {
         return m_picture;
@@ -346,7 +358,7 @@ Bitmap Tfrmeditor::flattened() const {
     return flatten(*state.picture, state.annotations, QtShapeRenderer());
 }
 
-void Tfrmeditor::runOutput(const std::function<void(const Bitmap&)>& output) {
+void EditorWindow::runOutput(const std::function<void(const Bitmap&)>& output) {
     TabDocument* doc = document();
     if (doc == nullptr || m_canvas->history() != &doc->history) {
         output(m_picture);
@@ -365,7 +377,7 @@ void Tfrmeditor::runOutput(const std::function<void(const Bitmap&)>& output) {
     stepChanged(before);
 }
 
-void Tfrmeditor::stepChanged(const std::shared_ptr<const Bitmap>& before) {
+void EditorWindow::stepChanged(const std::shared_ptr<const Bitmap>& before) {
     TabDocument* doc = document();
     if (doc == nullptr) {
         return;
@@ -379,15 +391,15 @@ void Tfrmeditor::stepChanged(const std::shared_ptr<const Bitmap>& before) {
     }
 }
 
-void Tfrmeditor::undo() {
+void EditorWindow::undo() {
     goToStep(&EditHistory::undo);
 }
 
-void Tfrmeditor::redo() {
+void EditorWindow::redo() {
     goToStep(&EditHistory::redo);
 }
 
-void Tfrmeditor::goToStep(bool (EditHistory::*step)()) {
+void EditorWindow::goToStep(bool (EditHistory::*step)()) {
     TabDocument* doc = document();
     if (doc == nullptr || m_canvas->history() != &doc->history) {
         return;
@@ -399,13 +411,13 @@ void Tfrmeditor::goToStep(bool (EditHistory::*step)()) {
     }
 }
 
-void Tfrmeditor::openFiles(const std::vector<std::string>& paths) {
+void EditorWindow::openFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         runAction(this, [this, &path] { addCapture(openPictureFile(path)); });
     }
 }
 
-void Tfrmeditor::openClick() {
+void EditorWindow::chooseFilesToOpen() {
     const QStringList files = QFileDialog::getOpenFileNames(
         this, QStringLiteral("Open Image"), QString(),
         QStringLiteral("Images (*.bmp *.png *.jpg *.jpeg *.gif);;All files (*)"));
@@ -416,13 +428,13 @@ void Tfrmeditor::openClick() {
     openFiles(paths);
 }
 
-void Tfrmeditor::dragEnterEvent(QDragEnterEvent* event) {
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
-void Tfrmeditor::dropEvent(QDropEvent* event) {
+void EditorWindow::dropEvent(QDropEvent* event) {
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile()) {
@@ -433,48 +445,48 @@ void Tfrmeditor::dropEvent(QDropEvent* event) {
     openFiles(paths);
 }
 
-bool Tfrmeditor::confirmDiscard(const QString& what) {
+bool EditorWindow::confirmDiscard(const QString& what) {
     return QMessageBox::question(this, QStringLiteral("Editor"), what,
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-ScratchContext Tfrmeditor::scratchContext() const {
+ScratchContext EditorWindow::scratchContext() const {
     return {m_services.paths, m_services.scratchDir,
             m_services.jpegQuality ? m_services.jpegQuality() : 0, localNow};
 }
 
-int Tfrmeditor::formatCode() const {
-    return fileformat->currentIndex() + 1;
+int EditorWindow::formatCode() const {
+    return m_formatBox->currentIndex() + 1;
 }
 
-std::string Tfrmeditor::tabFilePath() const {
-    const int index = pages->currentIndex();
+std::string EditorWindow::tabFilePath() const {
+    const int index = m_tabs->currentIndex();
     if (index < 0) {
         return {};
     }
-    return m_services.scratchDir + pages->tabText(index).toStdString();
+    return m_services.scratchDir + m_tabs->tabText(index).toStdString();
 }
 
-std::string Tfrmeditor::addCapture(const Bitmap& capture) {
+std::string EditorWindow::addCapture(const Bitmap& capture) {
     const std::string path = SaveCaptureToScratch(capture, 1, scratchContext());
     const std::size_t slash = path.rfind('/');
     const QString name = QString::fromStdString(path.substr(slash + 1));
     {
-        // Selecting the new tab from here loads it below, not through pagesChange.
-        const QSignalBlocker quiet(pages);
-        pages->setCurrentIndex(pages->addTab(name));
+        // Selecting the new tab from here loads it below, not through tabSelected.
+        const QSignalBlocker quiet(m_tabs);
+        m_tabs->setCurrentIndex(m_tabs->addTab(name));
     }
-    loadTab(pages->currentIndex());
-    enablebuttons(true);
+    loadTab(m_tabs->currentIndex());
+    enablePictureCommands(true);
     return path;
 }
 
-void Tfrmeditor::loadTab(int index) {
+void EditorWindow::loadTab(int index) {
     if (index < 0) {
         return;
     }
-    const std::string name = pages->tabText(index).toStdString();
+    const std::string name = m_tabs->tabText(index).toStdString();
     auto found = m_documents.find(name);
     Bitmap loaded;
     try {
@@ -508,24 +520,26 @@ void Tfrmeditor::loadTab(int index) {
     m_annotateBar->setUndoRedo(found->second->history.canUndo(), found->second->history.canRedo());
 }
 
-void Tfrmeditor::showPicture(Bitmap picture) {
+void EditorWindow::showPicture(Bitmap picture) {
     m_picture = std::move(picture);
     m_canvas->setHistory(nullptr, &m_picture);
     m_annotateBar->setUndoRedo(false, false);
 }
 
-void Tfrmeditor::pagesChange(int index) {
+void EditorWindow::tabSelected(int index) {
     runAction(this, [this, index] { loadTab(index); });
 }
 
-void Tfrmeditor::enablebuttons(bool on) {
-    for (QToolButton* button : m_buttons) {
+void EditorWindow::enablePictureCommands(bool on) {
+    for (QToolButton* button :
+         {m_saveButton, m_copyButton, m_externalEditorButton, m_emailButton, m_publishButton,
+          m_scaleButton, m_watermarkButton, m_rotateButton}) {
         button->setEnabled(on);
     }
 }
 
-void Tfrmeditor::closeTabClick() {
-    const int i = pages->currentIndex();
+void EditorWindow::closeCurrentTab() {
+    const int i = m_tabs->currentIndex();
     if (i < 0) {
         return;
     }
@@ -535,27 +549,27 @@ void Tfrmeditor::closeTabClick() {
                                        "anywhere. Close the tab?"))) {
         return;
     }
-    m_documents.erase(pages->tabText(i).toStdString());
+    m_documents.erase(m_tabs->tabText(i).toStdString());
     runAction(this, [this, i] {
-        const QSignalBlocker quiet(pages);
+        const QSignalBlocker quiet(m_tabs);
         if (i > 0) {
-            pages->removeTab(i);
-            pages->setCurrentIndex(i - 1);
-        } else if (pages->count() == 1) {
-            pages->removeTab(0);
+            m_tabs->removeTab(i);
+            m_tabs->setCurrentIndex(i - 1);
+        } else if (m_tabs->count() == 1) {
+            m_tabs->removeTab(0);
             showPicture(Bitmap());
-            enablebuttons(false);
+            enablePictureCommands(false);
             return;
         } else {
-            pages->removeTab(0);
-            pages->setCurrentIndex(0);
+            m_tabs->removeTab(0);
+            m_tabs->setCurrentIndex(0);
         }
-        enablebuttons(true);
-        loadTab(pages->currentIndex());
+        enablePictureCommands(true);
+        loadTab(m_tabs->currentIndex());
     });
 }
 
-void Tfrmeditor::saveClick() {
+void EditorWindow::saveWithDialog() {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -571,7 +585,7 @@ void Tfrmeditor::saveClick() {
     runAction(this, [this, filter, &target] { saveAs(target, filter); });
 }
 
-std::string Tfrmeditor::saveAs(const std::string& target, int formatOverride) {
+std::string EditorWindow::saveAs(const std::string& target, int formatOverride) {
     const SaveContext ctx{m_services.paths, m_services.jpegQuality ? m_services.jpegQuality() : 0,
                           localNow};
     std::string saved;
@@ -581,8 +595,8 @@ std::string Tfrmeditor::saveAs(const std::string& target, int formatOverride) {
     return saved;
 }
 
-void Tfrmeditor::runTransform(const std::function<void(Bitmap&)>& transform) {
-    if (pages->currentIndex() < 0) {
+void EditorWindow::runTransform(const std::function<void(Bitmap&)>& transform) {
+    if (m_tabs->currentIndex() < 0) {
         return;
     }
     // The transform works on the picture with its annotations drawn in.
@@ -601,26 +615,26 @@ void Tfrmeditor::runTransform(const std::function<void(Bitmap&)>& transform) {
     m_annotateBar->setUndoRedo(doc->history.canUndo(), doc->history.canRedo());
 }
 
-void Tfrmeditor::doscaleimage() {
+void EditorWindow::scalePicture() {
     runTransform(
         [this](Bitmap& picture) { scalePictureFromIni(picture, editorIniPath(m_services.paths)); });
 }
 
-void Tfrmeditor::doaddwatermark() {
+void EditorWindow::addWatermark() {
     runTransform([this](Bitmap& picture) {
         watermarkPictureFromIni(picture, editorIniPath(m_services.paths),
                                 m_services.paths.defaultWatermark());
     });
 }
 
-void Tfrmeditor::dorotate() {
+void EditorWindow::rotatePicture() {
     runTransform([this](Bitmap& picture) {
         rotatePictureFromIni(picture, editorIniPath(m_services.paths));
     });
 }
 
 template <class Dialog>
-void Tfrmeditor::openDialog(QPointer<TransformDialog>& mark, void (Tfrmeditor::*transform)()) {
+void EditorWindow::openDialog(QPointer<TransformDialog>& mark, void (EditorWindow::*transform)()) {
     // A closed dialog is hidden until it is deleted: only a visible one is still open.
     if (TransformDialog* open = mark.data(); open != nullptr && open->isVisible()) {
         open->raise();
@@ -639,7 +653,7 @@ void Tfrmeditor::openDialog(QPointer<TransformDialog>& mark, void (Tfrmeditor::*
     dialog->activateWindow();
 }
 
-void Tfrmeditor::closeEvent(QCloseEvent* event) {
+void EditorWindow::closeEvent(QCloseEvent* event) {
     // Only a close the user asks for (the "Close" button, the window's close box) can wait for
     // an answer: when the program ends (Exit, a signal, the session's end) the editor goes, as
     // every window does, and a question would keep the program from ending.

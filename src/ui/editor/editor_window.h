@@ -46,10 +46,10 @@ struct EditorServices {
 // is loaded whenever its tab is shown. The shown picture goes to the outputs in the format of
 // the format box, and the scale, watermark and rotate dialogs rewrite the tab's file. The
 // window deletes itself when closed; its transform dialogs go with it.
-class Tfrmeditor final : public QWidget {
+class EditorWindow final : public QWidget {
   public:
-    explicit Tfrmeditor(EditorServices services, QWidget* parent = nullptr);
-    ~Tfrmeditor() override;
+    explicit EditorWindow(EditorServices services, QWidget* parent = nullptr);
+    ~EditorWindow() override;
 
     // Writes the capture as a new BMP scratch file, adds its tab at the end, selects it and
     // shows it. Returns the file's path.
@@ -58,7 +58,7 @@ class Tfrmeditor final : public QWidget {
     // cannot be read opens no tab and shows the reader's error; the others still open.
     void openFiles(const std::vector<std::string>& paths);
     // Runs the open dialog, then openFiles.
-    void openClick();
+    void chooseFilesToOpen();
 
     // Undo and redo of the shown tab's annotations, crops and transforms; nothing to undo or
     // redo does nothing.
@@ -75,11 +75,12 @@ class Tfrmeditor final : public QWidget {
 
     // The transforms the dialogs run: read their values from editor.ini, change the shown
     // picture and rewrite the tab's file. An error leaves picture and file as they were.
-    void doscaleimage();
-    void doaddwatermark();
-    void dorotate();
+    void scalePicture();
+    void addWatermark();
+    void rotatePicture();
 
-    void enablebuttons(bool on);
+    // Enables or disables the commands that need a picture: the output and transform buttons.
+    void enablePictureCommands(bool on);
 
     const Bitmap& picture() const { return m_picture; }
     // The selected tab's file; empty without tabs.
@@ -87,11 +88,12 @@ class Tfrmeditor final : public QWidget {
     // Format code of the format box: 1 BMP, 2 JPEG, 3 PNG, 4 GIF.
     int formatCode() const;
 
-    // Commands of the buttons, reachable by tests.
-    void pagesChange(int index);
-    void closeTabClick();
+    // Commands of the buttons, reachable by tests. tabSelected loads the tab the tab bar has
+    // just selected.
+    void tabSelected(int index);
+    void closeCurrentTab();
     // Runs the save dialog on the format box's filter, then saveAs with the filter left chosen.
-    void saveClick();
+    void saveWithDialog();
     // Saves the shown picture to target (template tokens expanded; the format's extension
     // added unless the name ends with it) in the format of the override. Returns the path.
     std::string saveAs(const std::string& target, int formatOverride);
@@ -128,22 +130,29 @@ class Tfrmeditor final : public QWidget {
     ScratchContext scratchContext() const;
     void runTransform(const std::function<void(Bitmap&)>& transform);
     template <class Dialog>
-    void openDialog(QPointer<TransformDialog>& mark, void (Tfrmeditor::*transform)());
+    void openDialog(QPointer<TransformDialog>& mark, void (EditorWindow::*transform)());
 
     EditorServices m_services;
     Bitmap m_picture;
     bool m_open = true;
     bool m_closingByUser = false;  // set while the "Close" button closes the window
 
-    QComboBox* fileformat = nullptr;
-    QTabBar* pages = nullptr;
-    QScrollArea* sScrollBox1 = nullptr;
-    AnnotationCanvas* Image = nullptr;
+    QComboBox* m_formatBox = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QScrollArea* m_scrollArea = nullptr;
     AnnotationCanvas* m_canvas = nullptr;
     AnnotationBar* m_annotateBar = nullptr;
     // The tabs' documents by file name.
     std::map<std::string, std::unique_ptr<TabDocument>> m_documents;
-    QToolButton* m_buttons[8] = {};
+    // The commands that need a picture: disabled while no tab is open.
+    QToolButton* m_saveButton = nullptr;
+    QToolButton* m_copyButton = nullptr;
+    QToolButton* m_externalEditorButton = nullptr;  // opens the picture in the paint program
+    QToolButton* m_emailButton = nullptr;
+    QToolButton* m_publishButton = nullptr;
+    QToolButton* m_scaleButton = nullptr;
+    QToolButton* m_watermarkButton = nullptr;
+    QToolButton* m_rotateButton = nullptr;
 
     // The open transform dialogs; null while closed.
     QPointer<TransformDialog> m_scaleDialog;

@@ -69,13 +69,13 @@ void TransformDialog::finishLayout() {
     ok->setObjectName(QStringLiteral("Button1"));
     cancel->setObjectName(QStringLiteral("Button2"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(ok, &QPushButton::clicked, this, [this] { storeAndTransform(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     m_body->addWidget(buttons);
     m_body->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TransformDialog::okClick() {
+void TransformDialog::storeAndTransform() {
     const bool done = runAction(this, [this] {
         // A fresh program folder has no lib folder yet; if it cannot be made, the write below
         // reports the file.
@@ -84,7 +84,7 @@ void TransformDialog::okClick() {
                                             ignored);
         IniFile ini(m_files.editorIni);
         IniFile::Batch batch(ini);
-        saveparams(ini);
+        storeControls(ini);
         batch.commit();
         if (m_transform) {
             m_transform();
@@ -95,162 +95,166 @@ void TransformDialog::okClick() {
     }
 }
 
-TfrmEditorScale::TfrmEditorScale(TransformDialogFiles files, std::function<void()> transform,
-                                 QWidget* parent)
+EditorScaleDialog::EditorScaleDialog(TransformDialogFiles files, std::function<void()> transform,
+                                     QWidget* parent)
     : TransformDialog(QStringLiteral("Scale Image"), std::move(files), std::move(transform),
                       parent),
-      sesclwidth(numberBox("sesclwidth", 9999, 90, this)),
-      sesclheight(numberBox("sesclheight", 9999, 90, this)),
-      cbpercent(new QRadioButton(QStringLiteral("Percent of original image"), this)),
-      cbpixels(new QRadioButton(QStringLiteral("Pixels"), this)) {
+      m_widthBox(numberBox("sesclwidth", 9999, 90, this)),
+      m_heightBox(numberBox("sesclheight", 9999, 90, this)),
+      m_percentButton(new QRadioButton(QStringLiteral("Percent of original image"), this)),
+      m_pixelsButton(new QRadioButton(QStringLiteral("Pixels"), this)) {
     setObjectName(QStringLiteral("TfrmEditorScale"));
-    cbpercent->setObjectName(QStringLiteral("cbpercent"));
-    cbpixels->setObjectName(QStringLiteral("cbpixels"));
-    cbpercent->setChecked(true);
+    m_percentButton->setObjectName(QStringLiteral("cbpercent"));
+    m_pixelsButton->setObjectName(QStringLiteral("cbpixels"));
+    m_percentButton->setChecked(true);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Width"), sesclwidth);
-    form->addRow(QStringLiteral("Height"), sesclheight);
+    form->addRow(QStringLiteral("Width"), m_widthBox);
+    form->addRow(QStringLiteral("Height"), m_heightBox);
     m_body->addLayout(form);
-    m_body->addWidget(cbpercent);
-    m_body->addWidget(cbpixels);
+    m_body->addWidget(m_percentButton);
+    m_body->addWidget(m_pixelsButton);
     finishLayout();
-    readparams(IniFile(m_files.settingsFile));
+    loadControls(IniFile(m_files.settingsFile));
 }
 
-void TfrmEditorScale::readparams(const IniFile& settings) {
-    sesclwidth->setValue(read(settings, keys::scalingWidth, sesclwidth->value()));
-    sesclheight->setValue(read(settings, keys::scalingHeight, sesclheight->value()));
+void EditorScaleDialog::loadControls(const IniFile& settings) {
+    m_widthBox->setValue(read(settings, keys::scalingWidth, m_widthBox->value()));
+    m_heightBox->setValue(read(settings, keys::scalingHeight, m_heightBox->value()));
     const int kind = read(settings, keys::scalingStype);
     if (kind == 1) {
-        cbpercent->setChecked(true);
+        m_percentButton->setChecked(true);
     } else if (kind == 2) {
-        cbpixels->setChecked(true);
+        m_pixelsButton->setChecked(true);
     }
 }
 
-void TfrmEditorScale::saveparams(IniFile& ini) {
-    write(ini, editorkeys::scalingWidth, sesclwidth->value());
-    write(ini, editorkeys::scalingHeight, sesclheight->value());
-    write(ini, editorkeys::scalingStype, cbpixels->isChecked() ? 2 : 1);
+void EditorScaleDialog::storeControls(IniFile& ini) {
+    write(ini, editorkeys::scalingWidth, m_widthBox->value());
+    write(ini, editorkeys::scalingHeight, m_heightBox->value());
+    write(ini, editorkeys::scalingStype, m_pixelsButton->isChecked() ? 2 : 1);
 }
 
-Tfrmeditorwatermark::Tfrmeditorwatermark(TransformDialogFiles files,
-                                         std::function<void()> transform, QWidget* parent)
+EditorWatermarkDialog::EditorWatermarkDialog(TransformDialogFiles files,
+                                             std::function<void()> transform, QWidget* parent)
     : TransformDialog(QStringLiteral("Add Watermark to Image"), std::move(files),
                       std::move(transform), parent),
-      tximagefile(new QLineEdit(this)),
-      cbtransparent(new QCheckBox(QStringLiteral("Transparent"), this)),
-      cmbdirection(listBox("cmbdirection",
-                           {QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right"),
-                            QStringLiteral("Top-Left"), QStringLiteral("Top-Right")},
-                           1, this)),
-      setop(numberBox("setop", 10000, 10, this)),
-      cbhtype(listBox("cbhtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)),
-      seleft(numberBox("seleft", 10000, 10, this)),
-      cbvtype(listBox("cbvtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)) {
+      m_imageFileEdit(new QLineEdit(this)),
+      m_transparentBox(new QCheckBox(QStringLiteral("Transparent"), this)),
+      m_cornerBox(listBox("cmbdirection",
+                          {QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right"),
+                           QStringLiteral("Top-Left"), QStringLiteral("Top-Right")},
+                          1, this)),
+      m_topOffsetBox(numberBox("setop", 10000, 10, this)),
+      m_horizontalUnitBox(
+          listBox("cbhtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)),
+      m_leftOffsetBox(numberBox("seleft", 10000, 10, this)),
+      m_verticalUnitBox(
+          listBox("cbvtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)) {
     setObjectName(QStringLiteral("Tfrmeditorwatermark"));
-    tximagefile->setObjectName(QStringLiteral("tximagefile"));
-    tximagefile->setMinimumWidth(280);
-    cbtransparent->setObjectName(QStringLiteral("cbtransparent"));
-    auto* btnopen = new QToolButton(this);
-    btnopen->setObjectName(QStringLiteral("btnopen"));
-    btnopen->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    btnopen->setToolTip(QStringLiteral("Open"));
-    connect(btnopen, &QToolButton::clicked, this, [this] { btnopenClick(); });
+    m_imageFileEdit->setObjectName(QStringLiteral("tximagefile"));
+    m_imageFileEdit->setMinimumWidth(280);
+    m_transparentBox->setObjectName(QStringLiteral("cbtransparent"));
+    auto* browseButton = new QToolButton(this);
+    browseButton->setObjectName(QStringLiteral("btnopen"));
+    browseButton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    browseButton->setToolTip(QStringLiteral("Open"));
+    connect(browseButton, &QToolButton::clicked, this, [this] { browseForImageFile(); });
 
     m_body->addWidget(new QLabel(QStringLiteral("Watermark Image File"), this));
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(tximagefile, 1);
-    fileRow->addWidget(btnopen);
+    fileRow->addWidget(m_imageFileEdit, 1);
+    fileRow->addWidget(browseButton);
     m_body->addLayout(fileRow);
-    m_body->addWidget(cbtransparent);
+    m_body->addWidget(m_transparentBox);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Position:"), cmbdirection);
+    form->addRow(QStringLiteral("Position:"), m_cornerBox);
     auto* xRow = new QHBoxLayout;
-    xRow->addWidget(setop, 1);
-    xRow->addWidget(cbhtype);
+    xRow->addWidget(m_topOffsetBox, 1);
+    xRow->addWidget(m_horizontalUnitBox);
     form->addRow(QStringLiteral("X="), xRow);
     auto* yRow = new QHBoxLayout;
-    yRow->addWidget(seleft, 1);
-    yRow->addWidget(cbvtype);
+    yRow->addWidget(m_leftOffsetBox, 1);
+    yRow->addWidget(m_verticalUnitBox);
     form->addRow(QStringLiteral("Y="), yRow);
     m_body->addLayout(form);
     finishLayout();
-    readparams(IniFile(m_files.settingsFile));
+    loadControls(IniFile(m_files.settingsFile));
 }
 
-void Tfrmeditorwatermark::readparams(const IniFile& settings) {
-    tximagefile->setText(
+void EditorWatermarkDialog::loadControls(const IniFile& settings) {
+    m_imageFileEdit->setText(
         QString::fromStdString(read(settings, keys::watermarkImagefile, m_files.defaultWatermark)));
-    cbtransparent->setChecked(
-        read(settings, keys::watermarkTransparent, cbtransparent->isChecked()));
-    selectIndex(cmbdirection,
-                read(settings, keys::watermarkDirection, cmbdirection->currentIndex()));
-    setop->setValue(read(settings, keys::watermarkTop, setop->value()));
-    selectIndex(cbhtype, read(settings, keys::watermarkHtype, cbhtype->currentIndex()));
-    seleft->setValue(read(settings, keys::watermarkLeft, seleft->value()));
-    selectIndex(cbvtype, read(settings, keys::watermarkVtype, cbvtype->currentIndex()));
+    m_transparentBox->setChecked(
+        read(settings, keys::watermarkTransparent, m_transparentBox->isChecked()));
+    selectIndex(m_cornerBox, read(settings, keys::watermarkDirection, m_cornerBox->currentIndex()));
+    m_topOffsetBox->setValue(read(settings, keys::watermarkTop, m_topOffsetBox->value()));
+    selectIndex(m_horizontalUnitBox,
+                read(settings, keys::watermarkHtype, m_horizontalUnitBox->currentIndex()));
+    m_leftOffsetBox->setValue(read(settings, keys::watermarkLeft, m_leftOffsetBox->value()));
+    selectIndex(m_verticalUnitBox,
+                read(settings, keys::watermarkVtype, m_verticalUnitBox->currentIndex()));
 }
 
-void Tfrmeditorwatermark::saveparams(IniFile& ini) {
-    write(ini, editorkeys::watermarkImagefile, tximagefile->text().toStdString());
-    write(ini, editorkeys::watermarkTop, setop->value());
-    write(ini, editorkeys::watermarkLeft, seleft->value());
-    write(ini, editorkeys::watermarkTransparent, cbtransparent->isChecked());
-    write(ini, editorkeys::watermarkDirection, cmbdirection->currentIndex());
-    write(ini, editorkeys::watermarkHtype, cbhtype->currentIndex());
-    write(ini, editorkeys::watermarkVtype, cbvtype->currentIndex());
+void EditorWatermarkDialog::storeControls(IniFile& ini) {
+    write(ini, editorkeys::watermarkImagefile, m_imageFileEdit->text().toStdString());
+    write(ini, editorkeys::watermarkTop, m_topOffsetBox->value());
+    write(ini, editorkeys::watermarkLeft, m_leftOffsetBox->value());
+    write(ini, editorkeys::watermarkTransparent, m_transparentBox->isChecked());
+    write(ini, editorkeys::watermarkDirection, m_cornerBox->currentIndex());
+    write(ini, editorkeys::watermarkHtype, m_horizontalUnitBox->currentIndex());
+    write(ini, editorkeys::watermarkVtype, m_verticalUnitBox->currentIndex());
 }
 
-void Tfrmeditorwatermark::btnopenClick() {
+void EditorWatermarkDialog::browseForImageFile() {
     const QString file = QFileDialog::getOpenFileName(
-        this, QString(), tximagefile->text(),
+        this, QString(), m_imageFileEdit->text(),
         QStringLiteral("Images (*.bmp *.jpg *.jpeg *.png *.gif);;Windows Bitmap (*.bmp);;"
                        "JPEG Image (*.jpg *.jpeg);;CompuServe GIF (*.gif);;"
                        "Portable Network Graphics (*.png);;All Files (*)"));
     if (!file.isEmpty()) {
-        tximagefile->setText(file);
+        m_imageFileEdit->setText(file);
     }
 }
 
-Tfrmeditorrotate::Tfrmeditorrotate(TransformDialogFiles files, std::function<void()> transform,
-                                   QWidget* parent)
+EditorRotateDialog::EditorRotateDialog(TransformDialogFiles files, std::function<void()> transform,
+                                       QWidget* parent)
     : TransformDialog(QStringLiteral("Rotate Image"), std::move(files), std::move(transform),
                       parent),
-      cbturn1(new QRadioButton(QStringLiteral("Turn from left to right"), this)),
-      cbturn2(new QRadioButton(QStringLiteral("Turn from top to down"), this)),
-      cbangle(new QRadioButton(QStringLiteral("Rotate to angle"), this)),
-      seangle(numberBox("seangle", 360, 0, this)) {
+      m_flipHorizontalButton(new QRadioButton(QStringLiteral("Turn from left to right"), this)),
+      m_flipVerticalButton(new QRadioButton(QStringLiteral("Turn from top to down"), this)),
+      m_angleButton(new QRadioButton(QStringLiteral("Rotate to angle"), this)),
+      m_angleBox(numberBox("seangle", 360, 0, this)) {
     setObjectName(QStringLiteral("Tfrmeditorrotate"));
-    cbturn1->setObjectName(QStringLiteral("cbturn1"));
-    cbturn2->setObjectName(QStringLiteral("cbturn2"));
-    cbangle->setObjectName(QStringLiteral("cbangle"));
-    cbturn1->setChecked(true);
-    m_body->addWidget(cbturn1);
-    m_body->addWidget(cbturn2);
+    m_flipHorizontalButton->setObjectName(QStringLiteral("cbturn1"));
+    m_flipVerticalButton->setObjectName(QStringLiteral("cbturn2"));
+    m_angleButton->setObjectName(QStringLiteral("cbangle"));
+    m_flipHorizontalButton->setChecked(true);
+    m_body->addWidget(m_flipHorizontalButton);
+    m_body->addWidget(m_flipVerticalButton);
     auto* angleRow = new QHBoxLayout;
-    angleRow->addWidget(cbangle);
-    angleRow->addWidget(seangle);
+    angleRow->addWidget(m_angleButton);
+    angleRow->addWidget(m_angleBox);
     m_body->addLayout(angleRow);
     finishLayout();
-    readparams(IniFile(m_files.settingsFile));
+    loadControls(IniFile(m_files.settingsFile));
 }
 
-void Tfrmeditorrotate::readparams(const IniFile& settings) {
+void EditorRotateDialog::loadControls(const IniFile& settings) {
     const int kind = read(settings, keys::rotateRtype);
     if (kind == 1) {
-        cbturn1->setChecked(true);
+        m_flipHorizontalButton->setChecked(true);
     } else if (kind == 2) {
-        cbturn2->setChecked(true);
+        m_flipVerticalButton->setChecked(true);
     } else if (kind == 3) {
-        cbangle->setChecked(true);
+        m_angleButton->setChecked(true);
     }
-    seangle->setValue(read(settings, keys::rotateAngle, seangle->value()));
+    m_angleBox->setValue(read(settings, keys::rotateAngle, m_angleBox->value()));
 }
 
-void Tfrmeditorrotate::saveparams(IniFile& ini) {
-    write(ini, editorkeys::rotateAngle, seangle->value());
-    write(ini, editorkeys::rotateRtype, cbangle->isChecked() ? 3 : (cbturn2->isChecked() ? 2 : 1));
+void EditorRotateDialog::storeControls(IniFile& ini) {
+    write(ini, editorkeys::rotateAngle, m_angleBox->value());
+    write(ini, editorkeys::rotateRtype,
+          m_angleButton->isChecked() ? 3 : (m_flipVerticalButton->isChecked() ? 2 : 1));
 }
 
 }  // namespace pelko

@@ -37,68 +37,79 @@ class TransformDialog : public QDialog {
     // Adds the Ok/Cancel row under the controls and fixes the size.
     void finishLayout();
     // Writes every control's value, in the file's key order, inside one batch.
-    virtual void saveparams(IniFile& ini) = 0;
+    virtual void storeControls(IniFile& ini) = 0;
 
     QVBoxLayout* m_body = nullptr;
     TransformDialogFiles m_files;
 
   private:
-    void okClick();
+    // "Ok": stores the controls, runs the transform and closes; an error keeps the dialog open.
+    void storeAndTransform();
 
     std::function<void()> m_transform;
 };
 
-class TfrmEditorScale final : public TransformDialog {
+// "Scale Image": the new width and height, in percent of the picture or in pixels.
+class EditorScaleDialog final : public TransformDialog {
     Q_OBJECT
 
   public:
-    TfrmEditorScale(TransformDialogFiles files, std::function<void()> transform, QWidget* parent);
+    EditorScaleDialog(TransformDialogFiles files, std::function<void()> transform, QWidget* parent);
 
   private:
-    void readparams(const IniFile& settings);
-    void saveparams(IniFile& ini) override;
+    // Sets the controls from the program's settings file; missing keys keep their defaults.
+    void loadControls(const IniFile& settings);
+    void storeControls(IniFile& ini) override;
 
-    QSpinBox* sesclwidth;
-    QSpinBox* sesclheight;
-    QRadioButton* cbpercent;
-    QRadioButton* cbpixels;
+    QSpinBox* m_widthBox;
+    QSpinBox* m_heightBox;
+    QRadioButton* m_percentButton;
+    QRadioButton* m_pixelsButton;
 };
 
-class Tfrmeditorwatermark final : public TransformDialog {
+// "Add Watermark to Image": the stamp's picture file, its transparency, the corner it is
+// placed from and its distances from that corner.
+class EditorWatermarkDialog final : public TransformDialog {
     Q_OBJECT
 
   public:
-    Tfrmeditorwatermark(TransformDialogFiles files, std::function<void()> transform,
-                        QWidget* parent);
+    EditorWatermarkDialog(TransformDialogFiles files, std::function<void()> transform,
+                          QWidget* parent);
 
   private:
-    void readparams(const IniFile& settings);
-    void saveparams(IniFile& ini) override;
-    void btnopenClick();
+    // Sets the controls from the program's settings file; missing keys keep their defaults.
+    void loadControls(const IniFile& settings);
+    void storeControls(IniFile& ini) override;
+    void browseForImageFile();
 
-    QLineEdit* tximagefile;
-    QCheckBox* cbtransparent;
-    QComboBox* cmbdirection;
-    QSpinBox* setop;
-    QComboBox* cbhtype;
-    QSpinBox* seleft;
-    QComboBox* cbvtype;
+    QLineEdit* m_imageFileEdit;
+    QCheckBox* m_transparentBox;
+    QComboBox* m_cornerBox;
+    // The distances from the corner, stored as "top" and "left": the "X=" row holds the top
+    // distance with the horizontal unit, the "Y=" row the left distance with the vertical unit.
+    QSpinBox* m_topOffsetBox;
+    QComboBox* m_horizontalUnitBox;
+    QSpinBox* m_leftOffsetBox;
+    QComboBox* m_verticalUnitBox;
 };
 
-class Tfrmeditorrotate final : public TransformDialog {
+// "Rotate Image": a mirror left to right, a mirror top to bottom, or a turn by an angle.
+class EditorRotateDialog final : public TransformDialog {
     Q_OBJECT
 
   public:
-    Tfrmeditorrotate(TransformDialogFiles files, std::function<void()> transform, QWidget* parent);
+    EditorRotateDialog(TransformDialogFiles files, std::function<void()> transform,
+                       QWidget* parent);
 
   private:
-    void readparams(const IniFile& settings);
-    void saveparams(IniFile& ini) override;
+    // Sets the controls from the program's settings file; missing keys keep their defaults.
+    void loadControls(const IniFile& settings);
+    void storeControls(IniFile& ini) override;
 
-    QRadioButton* cbturn1;
-    QRadioButton* cbturn2;
-    QRadioButton* cbangle;
-    QSpinBox* seangle;
+    QRadioButton* m_flipHorizontalButton;
+    QRadioButton* m_flipVerticalButton;
+    QRadioButton* m_angleButton;
+    QSpinBox* m_angleBox;
 };
 
 }  // namespace pelko

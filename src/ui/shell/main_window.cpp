@@ -498,7 +498,7 @@ void TForm1::Exit1Click() {
 void TForm1::FormClose() {
     runAction(this, [this] { saveparams(m_settings, m_services.paths); });
     // Upload windows end with the program; their files are then no longer in use.
-    qDeleteAll(findChildren<Tfrmftp*>());
+    qDeleteAll(findChildren<UploadWindow*>());
     runAction(this, [this] { PurgeScratchFolder(m_services.scratchDir, {std::nullopt, true}); });
     if (m_services.releaseHotkeys) {
         runAction(this, m_services.releaseHotkeys);

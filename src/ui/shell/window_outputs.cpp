@@ -22,7 +22,7 @@ std::vector<std::string> written(std::string path) {
 }  // namespace
 
 struct WindowOutputs::EditorSlot {
-    QPointer<Tfrmeditor> window;
+    QPointer<EditorWindow> window;
 };
 
 WindowOutputs::WindowOutputs(const ShellServices& services,
@@ -67,17 +67,17 @@ std::vector<std::string> WindowOutputs::sendEmail(const Bitmap& bitmap) {
     return written(std::move(path));
 }
 
-Tfrmeditor* WindowOutputs::editor() const {
-    Tfrmeditor* window = m_editor->window.data();
+EditorWindow* WindowOutputs::editor() const {
+    EditorWindow* window = m_editor->window.data();
     return window != nullptr && window->isOpen() ? window : nullptr;
 }
 
-Tfrmeditor* WindowOutputs::shownEditor() {
-    Tfrmeditor* window = editor();
+EditorWindow* WindowOutputs::shownEditor() {
+    EditorWindow* window = editor();
     if (window == nullptr) {
         EditorServices services{m_paths,  m_scratchDir,   m_jpegQuality,           m_launch,
                                 m_mailer, m_makeUploader, m_showFileFormatSettings};
-        window = new Tfrmeditor(std::move(services));
+        window = new EditorWindow(std::move(services));
         m_editor->window = window;
         window->show();
     }
@@ -85,7 +85,7 @@ Tfrmeditor* WindowOutputs::shownEditor() {
 }
 
 std::vector<std::string> WindowOutputs::openInEditor(const Bitmap& bitmap) {
-    Tfrmeditor* window = shownEditor();
+    EditorWindow* window = shownEditor();
     std::string path = window->addCapture(bitmap);
     window->raise();
     window->activateWindow();
@@ -93,7 +93,7 @@ std::vector<std::string> WindowOutputs::openInEditor(const Bitmap& bitmap) {
 }
 
 void WindowOutputs::openFilesInEditor(const std::vector<std::string>& paths) {
-    Tfrmeditor* window = shownEditor();
+    EditorWindow* window = shownEditor();
     window->openFiles(paths);
     window->raise();
     window->activateWindow();

@@ -14,7 +14,7 @@ class QWidget;
 
 namespace pelko {
 
-class Tfrmeditor;
+class EditorWindow;
 
 // The outputs after "Save to a file" in the tray program: the clipboard, the paint program, a
 // new FTP upload window, the mail program and the built-in editor.
@@ -41,12 +41,12 @@ class WindowOutputs final : public CaptureOutputs {
     void openFilesInEditor(const std::vector<std::string>& paths) override;
 
     // The editor the next capture goes to; null when none is open.
-    Tfrmeditor* editor() const;
+    EditorWindow* editor() const;
 
   private:
     ScratchContext scratchContext() const;
     // The open editor, or a new one shown.
-    Tfrmeditor* shownEditor();
+    EditorWindow* shownEditor();
 
     ProgramPaths m_paths;
     std::string m_scratchDir;

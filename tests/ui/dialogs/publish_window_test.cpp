@@ -33,8 +33,9 @@ struct Buttons {
 std::ostream& operator<<(std::ostream& out, const Buttons& b) {
     return out << "start " << b.start << ", cancel " << b.cancel << ", disconnect " << b.disconnect;
 }
-Buttons buttonsOf(const Tfrmftp* w) {
-    return {w->btnstart->isEnabled(), w->btncancel->isEnabled(), w->btndisconnect->isEnabled()};
+Buttons buttonsOf(const UploadWindow* w) {
+    return {w->startButton->isEnabled(), w->cancelButton->isEnabled(),
+            w->disconnectButton->isEnabled()};
 }
 
 // Every value the gauge took, with its maximum at that moment.
@@ -51,38 +52,38 @@ struct GaugeRecord {
 class PublishWindow : public ::testing::Test {
   protected:
     ~PublishWindow() override {
-        for (QPointer<Tfrmftp>& w : m_windows) {
+        for (QPointer<UploadWindow>& w : m_windows) {
             delete w.data();
         }
     }
 
     std::string iniFile() const { return home.path() + "/lib/ftp.ini"; }
 
-    // A window as a capture opens it: the file set, its name in txfilename, shown.
-    Tfrmftp* open(const std::string& file, const FtpTimeouts& timeouts = {}) {
-        auto* w = new Tfrmftp(home.path(), ftpUploaders(timeouts));
+    // A window as a capture opens it: the file set, its name in fileNameEdit, shown.
+    UploadWindow* open(const std::string& file, const FtpTimeouts& timeouts = {}) {
+        auto* w = new UploadWindow(home.path(), ftpUploaders(timeouts));
         w->setFileToUpload(file);
-        w->txfilename->setText(QString::fromStdString(std::filesystem::path(file).filename()));
+        w->fileNameEdit->setText(QString::fromStdString(std::filesystem::path(file).filename()));
         w->show();
         m_windows.emplace_back(w);
         return w;
     }
 
     // A window filled in for the server.
-    Tfrmftp* openFor(const FtpTestServer& server, const std::string& file,
-                     const char* password = "secret", const char* folder = "/public_html/") {
-        Tfrmftp* w = open(file);
-        w->txhost->setText(QString::fromStdString(server.hostText()));
-        w->txlogin->setText(QStringLiteral("pelko"));
-        w->txpassword->setText(QString::fromLatin1(password));
-        w->txdir->setText(QString::fromLatin1(folder));
+    UploadWindow* openFor(const FtpTestServer& server, const std::string& file,
+                          const char* password = "secret", const char* folder = "/public_html/") {
+        UploadWindow* w = open(file);
+        w->hostEdit->setText(QString::fromStdString(server.hostText()));
+        w->loginEdit->setText(QStringLiteral("pelko"));
+        w->passwordEdit->setText(QString::fromLatin1(password));
+        w->folderEdit->setText(QString::fromLatin1(folder));
         return w;
     }
 
     // Presses "Start" and waits until the start has ended (and its error box was answered).
-    static void startAndWait(Tfrmftp* w) {
-        QSignalSpy ended(w, &Tfrmftp::startEnded);
-        QTest::mouseClick(w->btnstart, Qt::LeftButton);
+    static void startAndWait(UploadWindow* w) {
+        QSignalSpy ended(w, &UploadWindow::startEnded);
+        QTest::mouseClick(w->startButton, Qt::LeftButton);
         ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
     }
 
@@ -97,11 +98,11 @@ class PublishWindow : public ::testing::Test {
     MessageBoxes boxes;
 
   private:
-    std::vector<QPointer<Tfrmftp>> m_windows;
+    std::vector<QPointer<UploadWindow>> m_windows;
 };
 
 TEST_F(PublishWindow, ShowsEveryControl) {
-    Tfrmftp* w = open(files.file("shot 1.png"));
+    UploadWindow* w = open(files.file("shot 1.png"));
     EXPECT_EQ(w->windowTitle(), "Publish Web");
     EXPECT_EQ(w->objectName(), "Tfrmftp");
     EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
@@ -130,12 +131,12 @@ TEST_F(PublishWindow, ShowsEveryControl) {
         EXPECT_EQ(widget->isEnabled(), c.enabled);
     }
     // The password is masked until "Show" is checked.
-    EXPECT_EQ(w->txpassword->echoMode(), QLineEdit::Password);
-    w->cbshowpassword->setChecked(true);
-    EXPECT_EQ(w->txpassword->echoMode(), QLineEdit::Normal);
-    w->cbshowpassword->setChecked(false);
-    EXPECT_EQ(w->txpassword->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(w->cbsave->isChecked());
+    EXPECT_EQ(w->passwordEdit->echoMode(), QLineEdit::Password);
+    w->showPasswordBox->setChecked(true);
+    EXPECT_EQ(w->passwordEdit->echoMode(), QLineEdit::Normal);
+    w->showPasswordBox->setChecked(false);
+    EXPECT_EQ(w->passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(w->savePasswordBox->isChecked());
 
     // Each box has its label.
     std::map<QString, QString> labels;
@@ -150,12 +151,12 @@ TEST_F(PublishWindow, ShowsEveryControl) {
                                                   {"txfilename", "File name"},
                                                   {"txdir", "Folder"}}));
 
-    EXPECT_EQ(w->progressbar1->value(), 0);
-    EXPECT_EQ(w->progressbar1->text(), "0%");
+    EXPECT_EQ(w->progressBar->value(), 0);
+    EXPECT_EQ(w->progressBar->text(), "0%");
 
     // Tab order of the boxes and the check box.
     std::vector<QString> order;
-    QWidget* at = w->txhost;
+    QWidget* at = w->hostEdit;
     for (int i = 0; i < 7; ++i, at = at->nextInFocusChain()) {
         while (!(at->focusPolicy() & Qt::TabFocus)) {
             at = at->nextInFocusChain();
@@ -168,10 +169,10 @@ TEST_F(PublishWindow, ShowsEveryControl) {
 
 TEST_F(PublishWindow, KeepsItsSettingsInFtpIniOwnerOnly) {
     // No lib/ftp.ini: the window's own values; closing creates the file without a password.
-    Tfrmftp* w = open(files.file("a.png"));
-    w->txpassword->setText(QStringLiteral("typed"));
-    QTest::mouseClick(w->sSpeedButton1, Qt::LeftButton);
-    QPointer<Tfrmftp> closed(w);
+    UploadWindow* w = open(files.file("a.png"));
+    w->passwordEdit->setText(QStringLiteral("typed"));
+    QTest::mouseClick(w->closeButton, Qt::LeftButton);
+    QPointer<UploadWindow> closed(w);
     QTRY_VERIFY(closed.isNull());  // deleted on close
     EXPECT_EQ(readText(iniFile()),
               "[main]\nsavepass=0\nhost=ftp.example.com\ndir=/public_html/\nlogin=\n");
@@ -181,30 +182,30 @@ TEST_F(PublishWindow, KeepsItsSettingsInFtpIniOwnerOnly) {
 
     // "Save Password" checked: the password is stored; the next window loads everything.
     w = open(files.file("b.png"));
-    w->txhost->setText(QStringLiteral("ftp.pelko.test:2121"));
-    w->txlogin->setText(QStringLiteral("me"));
-    w->txpassword->setText(QStringLiteral("pw"));
-    w->txdir->setText(QStringLiteral("/www/"));
-    w->cbsave->setChecked(true);
+    w->hostEdit->setText(QStringLiteral("ftp.pelko.test:2121"));
+    w->loginEdit->setText(QStringLiteral("me"));
+    w->passwordEdit->setText(QStringLiteral("pw"));
+    w->folderEdit->setText(QStringLiteral("/www/"));
+    w->savePasswordBox->setChecked(true);
     w->close();  // as by the title bar
     EXPECT_EQ(readText(iniFile()),
               "[main]\nsavepass=1\nhost=ftp.pelko.test:2121\ndir=/www/\nlogin=me\npassword=pw\n");
     w = open(files.file("c.png"));
-    EXPECT_TRUE(w->cbsave->isChecked());
-    EXPECT_EQ(w->txhost->text(), "ftp.pelko.test:2121");
-    EXPECT_EQ(w->txlogin->text(), "me");
-    EXPECT_EQ(w->txpassword->text(), "pw");
-    EXPECT_EQ(w->txdir->text(), "/www/");
-    EXPECT_EQ(w->txfilename->text(), "c.png");
+    EXPECT_TRUE(w->savePasswordBox->isChecked());
+    EXPECT_EQ(w->hostEdit->text(), "ftp.pelko.test:2121");
+    EXPECT_EQ(w->loginEdit->text(), "me");
+    EXPECT_EQ(w->passwordEdit->text(), "pw");
+    EXPECT_EQ(w->folderEdit->text(), "/www/");
+    EXPECT_EQ(w->fileNameEdit->text(), "c.png");
 
     // Unchecked and closed: the stored password is removed and no longer loaded.
-    w->cbsave->setChecked(false);
+    w->savePasswordBox->setChecked(false);
     w->close();
     EXPECT_EQ(readText(iniFile()),
               "[main]\nsavepass=0\nhost=ftp.pelko.test:2121\ndir=/www/\nlogin=me\n");
     w = open(files.file("d.png"));
-    EXPECT_FALSE(w->cbsave->isChecked());
-    EXPECT_EQ(w->txpassword->text(), "");
+    EXPECT_FALSE(w->savePasswordBox->isChecked());
+    EXPECT_EQ(w->passwordEdit->text(), "");
     EXPECT_TRUE(boxes.seen.empty());
 }
 
@@ -215,27 +216,27 @@ TEST_F(PublishWindow, ShowsTextWrittenOnWindowsAndKeepsItsBytes) {
         "[main]\r\nsavepass=1\r\nhost=ftp.example.com\r\ndir=/Gr\xF6\xDF"
         "e/\r\nlogin=j\xF6rg\r\npassword=p\xE4ss\x80\r\n";
     writeText(iniFile(), windows);
-    Tfrmftp* w = open(files.file("a.png"));
-    EXPECT_EQ(w->txdir->text(), QString::fromUtf8("/Größe/"));
-    EXPECT_EQ(w->txlogin->text(), QString::fromUtf8("jörg"));
-    EXPECT_EQ(w->txpassword->text(), QString::fromUtf8("päss€"));
+    UploadWindow* w = open(files.file("a.png"));
+    EXPECT_EQ(w->folderEdit->text(), QString::fromUtf8("/Größe/"));
+    EXPECT_EQ(w->loginEdit->text(), QString::fromUtf8("jörg"));
+    EXPECT_EQ(w->passwordEdit->text(), QString::fromUtf8("päss€"));
     w->close();
     EXPECT_EQ(readText(iniFile()), windows);  // unedited: byte for byte
 
     w = open(files.file("b.png"));
-    w->txpassword->setText(QString::fromUtf8("pässwört€"));
+    w->passwordEdit->setText(QString::fromUtf8("pässwört€"));
     w->close();
     EXPECT_EQ(readText(iniFile()),
               "[main]\r\nsavepass=1\r\nhost=ftp.example.com\r\ndir=/Gr\xF6\xDF"
               "e/\r\nlogin=j\xF6rg\r\npassword=p\xE4ssw\xF6rt\x80\r\n");
     w = open(files.file("c.png"));
-    EXPECT_EQ(w->txpassword->text(), QString::fromUtf8("pässwört€"));
+    EXPECT_EQ(w->passwordEdit->text(), QString::fromUtf8("pässwört€"));
     EXPECT_TRUE(boxes.seen.empty());
 }
 
 TEST_F(PublishWindow, UnwritableSettingsShowTheErrorAndStillClose) {
     std::filesystem::create_directories(home.path() + "/lib/ftp.ini");  // a folder in its place
-    QPointer<Tfrmftp> w = open(files.file("a.png"));
+    QPointer<UploadWindow> w = open(files.file("a.png"));
     w->close();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text.toStdString(), "Unable to write to " + iniFile());
@@ -245,9 +246,9 @@ TEST_F(PublishWindow, UnwritableSettingsShowTheErrorAndStillClose) {
 TEST_F(PublishWindow, StartUploadsTheFileWithProgressInBytes) {
     FtpTestServer server;
     std::string data = randomBytes(1'000'000);
-    Tfrmftp* w = openFor(server, localFile("shot.png", data));
-    w->txfilename->setText(QStringLiteral("web shot.png"));
-    GaugeRecord gauge(w->progressbar1);
+    UploadWindow* w = openFor(server, localFile("shot.png", data));
+    w->fileNameEdit->setText(QStringLiteral("web shot.png"));
+    GaugeRecord gauge(w->progressBar);
     startAndWait(w);
     EXPECT_TRUE(boxes.seen.empty());
     EXPECT_EQ(readText(server.root() + "/public_html/web shot.png"), data);
@@ -260,13 +261,13 @@ TEST_F(PublishWindow, StartUploadsTheFileWithProgressInBytes) {
     // The connection stays open: "Start" again uploads over it.
     EXPECT_EQ(buttonsOf(w), (Buttons{true, false, true}));
 
-    // txfilename cleared: the local file's name.
-    w->txfilename->clear();
+    // fileNameEdit cleared: the local file's name.
+    w->fileNameEdit->clear();
     startAndWait(w);
     EXPECT_EQ(readText(server.root() + "/public_html/shot.png"), data);
     EXPECT_EQ(countCommands(server.log(), "USER"), 1);
 
-    QTest::mouseClick(w->btndisconnect, Qt::LeftButton);
+    QTest::mouseClick(w->disconnectButton, Qt::LeftButton);
     EXPECT_EQ(buttonsOf(w), (Buttons{true, false, false}));
     QTRY_COMPARE(countCommands(server.log(), "QUIT"), 1);
 }
@@ -324,11 +325,11 @@ TEST_F(PublishWindow, FailuresShowTheClientsMessageWithSaneButtons) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.seen.clear();
-        Tfrmftp* w = openFor(*c.server, file, c.password, c.folder);
+        UploadWindow* w = openFor(*c.server, file, c.password, c.folder);
         if (!c.host.empty()) {
-            w->txhost->setText(QString::fromStdString(c.host));
+            w->hostEdit->setText(QString::fromStdString(c.host));
         }
-        QTest::mouseClick(w->btnstart, Qt::LeftButton);
+        QTest::mouseClick(w->startButton, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1u, 20000);
         EXPECT_EQ(boxes.seen[0].title, "Pelko");
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
@@ -340,7 +341,7 @@ TEST_F(PublishWindow, FailuresShowTheClientsMessageWithSaneButtons) {
         }
         QTest::qWait(20);
         EXPECT_EQ(buttonsOf(w), c.after);
-        EXPECT_EQ(w->progressbar1->value(), 0);
+        EXPECT_EQ(w->progressBar->value(), 0);
     }
     EXPECT_EQ(countCommands(server.log(), "STOR"), 0);  // nothing after a failed log-on or CWD
     EXPECT_FALSE(std::filesystem::exists(server.root() + "/shot.png"));
@@ -355,10 +356,10 @@ TEST_F(PublishWindow, CancelAndDisconnectStopAnUploadAndLeaveTheWindowUsable) {
     std::string small = localFile("small.png", "small");
     for (const char* button : {"btncancel", "btndisconnect"}) {
         SCOPED_TRACE(button);
-        Tfrmftp* w = openFor(server, big);
-        QTest::mouseClick(w->btnstart, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w->progressbar1->value() > 0, 20000);
-        EXPECT_EQ(w->progressbar1->maximum(), 16'000'000);
+        UploadWindow* w = openFor(server, big);
+        QTest::mouseClick(w->startButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->progressBar->value() > 0, 20000);
+        EXPECT_EQ(w->progressBar->maximum(), 16'000'000);
         EXPECT_EQ(buttonsOf(w), (Buttons{false, true, true}));
         EXPECT_FALSE(w->findChild<QLabel*>("lblstatus")->text().isEmpty());
 
@@ -367,7 +368,7 @@ TEST_F(PublishWindow, CancelAndDisconnectStopAnUploadAndLeaveTheWindowUsable) {
         EXPECT_EQ(buttonsOf(w), (Buttons{true, false, false}));
         EXPECT_EQ(w->findChild<QLabel*>("lblstatus")->text(),
                   "Upload of big.png stopped; the file on the server may be incomplete.");
-        QTRY_COMPARE_WITH_TIMEOUT(w->progressbar1->value(), 0, 5000);  // the transfer's end
+        QTRY_COMPARE_WITH_TIMEOUT(w->progressBar->value(), 0, 5000);  // the transfer's end
         QTest::qWait(50);
         EXPECT_EQ(buttonsOf(w), (Buttons{true, false, false}));
         EXPECT_EQ(w->findChild<QLabel*>("lblstatus")->text(),
@@ -376,7 +377,7 @@ TEST_F(PublishWindow, CancelAndDisconnectStopAnUploadAndLeaveTheWindowUsable) {
         EXPECT_LT(std::filesystem::file_size(server.root() + "/public_html/big.png"), 16'000'000u);
 
         w->setFileToUpload(small);
-        w->txfilename->clear();
+        w->fileNameEdit->clear();
         startAndWait(w);
         EXPECT_TRUE(boxes.seen.empty());
         EXPECT_EQ(readText(server.root() + "/public_html/small.png"), "small");
@@ -386,10 +387,10 @@ TEST_F(PublishWindow, CancelAndDisconnectStopAnUploadAndLeaveTheWindowUsable) {
 
 TEST_F(PublishWindow, CloseDuringAnUploadStopsItAndSavesTheSettings) {
     FtpTestServer server({.rate = 200000});
-    QPointer<Tfrmftp> w = openFor(server, localFile("big.png", randomBytes(16'000'000)));
-    QTest::mouseClick(w->btnstart, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w->progressbar1->value() > 0, 20000);
-    QTest::mouseClick(w->sSpeedButton1, Qt::LeftButton);
+    QPointer<UploadWindow> w = openFor(server, localFile("big.png", randomBytes(16'000'000)));
+    QTest::mouseClick(w->startButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w->progressBar->value() > 0, 20000);
+    QTest::mouseClick(w->closeButton, Qt::LeftButton);
     QTRY_VERIFY(w.isNull());
     // Stopped, not finished: the whole transfer would take 80 s.
     EXPECT_LT(std::filesystem::file_size(server.root() + "/public_html/big.png"), 16'000'000u);
@@ -400,11 +401,12 @@ TEST_F(PublishWindow, CloseDuringAnUploadStopsItAndSavesTheSettings) {
 TEST_F(PublishWindow, SeveralWindowsUploadTheirOwnFiles) {
     FtpTestServer server;
     std::string a = randomBytes(2'000'000, 1), b = randomBytes(2'000'000, 2);
-    Tfrmftp* first = openFor(server, localFile("a.png", a));
-    Tfrmftp* second = openFor(server, localFile("b.png", b));
-    QSignalSpy firstEnded(first, &Tfrmftp::startEnded), secondEnded(second, &Tfrmftp::startEnded);
-    QTest::mouseClick(first->btnstart, Qt::LeftButton);
-    QTest::mouseClick(second->btnstart, Qt::LeftButton);
+    UploadWindow* first = openFor(server, localFile("a.png", a));
+    UploadWindow* second = openFor(server, localFile("b.png", b));
+    QSignalSpy firstEnded(first, &UploadWindow::startEnded),
+        secondEnded(second, &UploadWindow::startEnded);
+    QTest::mouseClick(first->startButton, Qt::LeftButton);
+    QTest::mouseClick(second->startButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(firstEnded.count() == 1 && secondEnded.count() == 1, 20000);
     EXPECT_EQ(readText(server.root() + "/public_html/a.png"), a);
     EXPECT_EQ(readText(server.root() + "/public_html/b.png"), b);
@@ -423,14 +425,14 @@ TEST_F(PublishWindow, AServerThatNeverAnswersCanBeCancelledAndTimesOut) {
     QLabel* status = nullptr;
     {
         SCOPED_TRACE("Cancel while connecting");
-        Tfrmftp* w = open(file);  // the usual time-outs, far longer than this test waits
-        w->txhost->setText(host);
+        UploadWindow* w = open(file);  // the usual time-outs, far longer than this test waits
+        w->hostEdit->setText(host);
         status = w->findChild<QLabel*>("lblstatus");
-        QTest::mouseClick(w->btnstart, Qt::LeftButton);
+        QTest::mouseClick(w->startButton, Qt::LeftButton);
         EXPECT_EQ(buttonsOf(w), (Buttons{false, true, false}));
         EXPECT_EQ(status->text(), connecting);
         QTRY_COMPARE_WITH_TIMEOUT(silent.accepted(), 1, 20000);
-        QTest::mouseClick(w->btncancel, Qt::LeftButton);
+        QTest::mouseClick(w->cancelButton, Qt::LeftButton);
         EXPECT_EQ(buttonsOf(w), (Buttons{true, false, false}));
         EXPECT_EQ(status->text(), "");
         QTRY_COMPARE_WITH_TIMEOUT(silent.open(), 0, 20000);  // the worker let go at once
@@ -438,11 +440,11 @@ TEST_F(PublishWindow, AServerThatNeverAnswersCanBeCancelledAndTimesOut) {
     }
     {
         SCOPED_TRACE("time-out");
-        Tfrmftp* w =
+        UploadWindow* w =
             open(file, {std::chrono::seconds(1), std::chrono::seconds(1), std::chrono::seconds(1)});
-        w->txhost->setText(host);
+        w->hostEdit->setText(host);
         status = w->findChild<QLabel*>("lblstatus");
-        QTest::mouseClick(w->btnstart, Qt::LeftButton);
+        QTest::mouseClick(w->startButton, Qt::LeftButton);
         EXPECT_EQ(status->text(), connecting);
         QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1u, 20000);
         EXPECT_EQ(boxes.seen[0].text, "The server did not answer within 1 second.");

@@ -39,15 +39,15 @@ class AnnotateTest : public ::testing::Test {
         services.scratchDir = dir.file("scratch/");
         std::filesystem::create_directory(services.scratchDir);
         ::chmod(services.scratchDir.c_str(), 0700);
-        editor = new Tfrmeditor(services);
+        editor = new EditorWindow(services);
         ed().addCapture(test::filledPicture(200, 120, kWhite));
         canvas()->setColor(kRed);
         canvas()->setStrokeWidth(3);
     }
     ~AnnotateTest() override { delete editor.data(); }
 
-    Tfrmeditor& ed() const {
-        Tfrmeditor* e = editor.data();
+    EditorWindow& ed() const {
+        EditorWindow* e = editor.data();
         if (e == nullptr) {
             std::abort();
         }
@@ -77,7 +77,7 @@ class AnnotateTest : public ::testing::Test {
 
     TempDir dir;
     EditorServices services;
-    QPointer<Tfrmeditor> editor;
+    QPointer<EditorWindow> editor;
     test::MessageBoxes boxes;
 };
 
@@ -239,7 +239,7 @@ TEST_F(AnnotateTest, TransformsWorkOnThePictureWithItsAnnotations) {
     // (QTest takes a null point for the widget's centre.)
     drag(AnnotateTool::Redact, {1, 1}, {19, 9});
     ASSERT_EQ(annotations(), 1u);
-    ed().dorotate();
+    ed().rotatePicture();
     const Bitmap file = decodeBmp(readFileBytes(ed().tabFilePath()));
     EXPECT_EQ(annotations(), 0u);
     // Flipped with the picture, the box is now at the right.
@@ -279,7 +279,7 @@ TEST_F(AnnotateTest, ClosingWithAnnotationsNotSentAsksFirst) {
     EXPECT_EQ(boxes.seen.size(), 1u);
 
     // When the program ends, its windows are closed without a user: no question holds it up.
-    Tfrmeditor other(services);
+    EditorWindow other(services);
     other.addCapture(test::filledPicture(60, 60, kWhite));
     other.canvas()->setTool(AnnotateTool::Rectangle);
     QTest::mousePress(other.canvas(), Qt::LeftButton, {}, {5, 5});
@@ -322,7 +322,7 @@ TEST_F(AnnotateTest, TheLastColourAndWidthAreRemembered) {
     const std::string ini = test::readText(services.paths.settingsFile());
     EXPECT_NE(ini.find("[annotate]"), std::string::npos) << ini;
     EXPECT_NE(ini.find("width=7"), std::string::npos) << ini;
-    Tfrmeditor second(services);
+    EditorWindow second(services);
     EXPECT_EQ(second.canvas()->strokeWidth(), 7);
 }
 

@@ -49,7 +49,7 @@ class EditorTest : public ::testing::Test {
         std::filesystem::create_directory(services.scratchDir);
         ::chmod(services.scratchDir.c_str(), 0700);
         services.jpegQuality = [] { return 90; };
-        editor = new Tfrmeditor(services);
+        editor = new EditorWindow(services);
     }
     ~EditorTest() override { delete editor.data(); }
 
@@ -85,7 +85,7 @@ class EditorTest : public ::testing::Test {
 
     TempDir dir;
     EditorServices services;
-    QPointer<Tfrmeditor> editor;
+    QPointer<EditorWindow> editor;
     test::MessageBoxes boxes;
 };
 
@@ -98,7 +98,7 @@ TEST_F(EditorTest, OpensAsDesigned) {
     // Without the output settings the button says so and cannot be pressed.
     EXPECT_FALSE(button("sSpeedButton7")->isEnabled());
     EXPECT_TRUE(button("sSpeedButton7")->toolTip().startsWith("Format properties"));
-    Tfrmeditor withSettings(
+    EditorWindow withSettings(
         EditorServices{services.paths, services.scratchDir, {}, {}, nullptr, {}, [] {}});
     EXPECT_TRUE(withSettings.findChild<QToolButton*>("sSpeedButton7")->isEnabled());
 }
@@ -129,19 +129,19 @@ TEST_F(EditorTest, CapturesBecomeTabsLoadedFromTheirFiles) {
 TEST_F(EditorTest, CloseTabRules) {
     const auto files = threeCaptures();
     pages()->setCurrentIndex(1);
-    editor->closeTabClick();
+    editor->closeCurrentTab();
     ASSERT_EQ(pages()->count(), 2);
     EXPECT_EQ(pages()->currentIndex(), 0);
     EXPECT_EQ(shown(), 0x010000u);
 
-    editor->closeTabClick();  // the first of two
+    editor->closeCurrentTab();  // the first of two
     ASSERT_EQ(pages()->count(), 1);
     EXPECT_EQ(pages()->currentIndex(), 0);
     EXPECT_EQ(editor->tabFilePath(), files[2]);
     EXPECT_EQ(shown(), 0x030000u);
     EXPECT_TRUE(button("sb1")->isEnabled());
 
-    editor->closeTabClick();
+    editor->closeCurrentTab();
     EXPECT_EQ(pages()->count(), 0);
     EXPECT_TRUE(editor->picture().empty());
     for (const char* name : {"sb1", "sb2", "sb3", "sb4", "sb5", "sb6", "sb7", "sb8"}) {
@@ -150,7 +150,7 @@ TEST_F(EditorTest, CloseTabRules) {
     for (const char* name : {"sSpeedButton4", "sSpeedButton13"}) {
         EXPECT_TRUE(button(name)->isEnabled()) << name;
     }
-    editor->closeTabClick();  // no tab: nothing happens
+    editor->closeCurrentTab();  // no tab: nothing happens
     EXPECT_TRUE(boxes.seen.empty());
     for (const auto& file : files) {
         EXPECT_TRUE(std::filesystem::exists(file)) << "closing a tab keeps its file";
@@ -190,14 +190,14 @@ TEST_F(EditorTest, ScaleDialogLoadsFromSettingsAndStoresToEditorIni) {
     writeText(services.paths.settingsFile(), "[scaling]\nwidth=50\nheight=50\nstype=1\n");
     editor->addCapture(test::filledPicture(800, 600, 0x123456));
     const std::string file = editor->tabFilePath();
-    auto* dialog = openDialog<TfrmEditorScale>("sb6");
+    auto* dialog = openDialog<EditorScaleDialog>("sb6");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Scale Image");
     EXPECT_EQ(control<QSpinBox>(dialog, "sesclwidth")->value(), 50);
     EXPECT_EQ(control<QSpinBox>(dialog, "sesclheight")->value(), 50);
     EXPECT_TRUE(control<QRadioButton>(dialog, "cbpercent")->isChecked());
     // A second press brings the same dialog forward.
-    EXPECT_EQ(openDialog<TfrmEditorScale>("sb6"), dialog);
+    EXPECT_EQ(openDialog<EditorScaleDialog>("sb6"), dialog);
 
     QPointer<TransformDialog> alive = dialog;
     press(dialog, "Button1");
@@ -212,7 +212,7 @@ TEST_F(EditorTest, ScaleDialogLoadsFromSettingsAndStoresToEditorIni) {
 
 TEST_F(EditorTest, TypedNumbersAboveTheRangeAreHeldAtItsMaximum) {
     editor->addCapture(test::filledPicture(80, 60, 0x123456));
-    auto* dialog = openDialog<TfrmEditorScale>("sb6");
+    auto* dialog = openDialog<EditorScaleDialog>("sb6");
     ASSERT_NE(dialog, nullptr);
     auto* width = control<QSpinBox>(dialog, "sesclwidth");
     width->selectAll();
@@ -226,7 +226,7 @@ TEST_F(EditorTest, FailedTransformKeepsPictureFileAndDialog) {
     editor->addCapture(test::filledPicture(40, 30, 0x123456));
     const std::string file = editor->tabFilePath();
     const std::string before = readAll(file);
-    auto* dialog = openDialog<TfrmEditorScale>("sb6");
+    auto* dialog = openDialog<EditorScaleDialog>("sb6");
     ASSERT_NE(dialog, nullptr);
     control<QRadioButton>(dialog, "cbpixels")->setChecked(true);
     control<QSpinBox>(dialog, "sesclwidth")->setValue(0);
@@ -239,7 +239,7 @@ TEST_F(EditorTest, FailedTransformKeepsPictureFileAndDialog) {
     EXPECT_TRUE(dialog->isVisible());
 
     // A watermark file that cannot be read: the same.
-    auto* watermark = openDialog<Tfrmeditorwatermark>("sb7");
+    auto* watermark = openDialog<EditorWatermarkDialog>("sb7");
     ASSERT_NE(watermark, nullptr);
     control<QLineEdit>(watermark, "tximagefile")
         ->setText(QString::fromStdString(dir.file("none.bmp")));
@@ -261,7 +261,7 @@ TEST_F(EditorTest, CancelWritesNothingAndUnwritableIniStopsTheTransform) {
 
     // editor.ini cannot be written: its error, no transform, the dialog stays.
     std::filesystem::create_directories(editorIni());
-    auto* rotate = openDialog<Tfrmeditorrotate>("sb8");
+    auto* rotate = openDialog<EditorRotateDialog>("sb8");
     ASSERT_NE(rotate, nullptr);
     press(rotate, "Button1");
     ASSERT_EQ(boxes.seen.size(), 1u);
@@ -275,7 +275,7 @@ TEST_F(EditorTest, WatermarkDialogStoresEveryKeyInOrderAndStamps) {
     Bitmap stamp = test::filledPicture(2, 2, 0xFF0000);
     writeImageFile(stamp, ImageFormat::Bmp, {}, dir.file("stamp.bmp"));
     editor->addCapture(test::filledPicture(20, 10, 0x000000));
-    auto* dialog = openDialog<Tfrmeditorwatermark>("sb7");
+    auto* dialog = openDialog<EditorWatermarkDialog>("sb7");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(control<QLineEdit>(dialog, "tximagefile")->text().toStdString(),
               services.paths.defaultWatermark());
@@ -303,7 +303,7 @@ TEST_F(EditorTest, WatermarkDialogStoresEveryKeyInOrderAndStamps) {
 TEST_F(EditorTest, RotateDialogTurnsAndAlwaysOpensOnItsDesignedValues) {
     editor->addCapture(
         test::makePicture(6, 4, [](int x, int y) { return x == 0 && y == 0 ? 0xFF : 0; }));
-    auto* dialog = openDialog<Tfrmeditorrotate>("sb8");
+    auto* dialog = openDialog<EditorRotateDialog>("sb8");
     ASSERT_NE(dialog, nullptr);
     control<QRadioButton>(dialog, "cbangle")->setChecked(true);
     control<QSpinBox>(dialog, "seangle")->setValue(90);
@@ -315,7 +315,7 @@ TEST_F(EditorTest, RotateDialogTurnsAndAlwaysOpensOnItsDesignedValues) {
     EXPECT_EQ(test::rgbAt(editor->picture(), 3, 0), 0x0000FFu);  // clockwise
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    dialog = openDialog<Tfrmeditorrotate>("sb8");
+    dialog = openDialog<EditorRotateDialog>("sb8");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(control<QRadioButton>(dialog, "cbturn1")->isChecked());
     EXPECT_EQ(control<QSpinBox>(dialog, "seangle")->value(), 0);
@@ -328,7 +328,7 @@ TEST_F(EditorTest, RotateDialogTurnsAndAlwaysOpensOnItsDesignedValues) {
 // Closing the editor takes its dialogs along: none is left to act on it.
 TEST_F(EditorTest, ClosingTheEditorClosesItsDialogs) {
     editor->addCapture(test::filledPicture(8, 8, 0));
-    QPointer<TransformDialog> dialog = openDialog<TfrmEditorScale>("sb6");
+    QPointer<TransformDialog> dialog = openDialog<EditorScaleDialog>("sb6");
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(editor->isOpen());
     editor->close();
