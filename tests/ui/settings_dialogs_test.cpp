@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <map>
 
+#include "core/settings/keys.h"
 #include "shell_fixture.h"
 #include "ui/settings/general_settings.h"
 #include "ui/settings/input_settings.h"
@@ -181,6 +182,30 @@ TEST_F(SettingsDialogsTest, OutputSettingsLoadTheFile) {
         writeSettings(c.file);
         OutputSettingsDialog dialog(mainOpen, paths, nullptr);
         c.check(dialog);
+    }
+}
+
+// The boxes' limits and lists are those the keys declare.
+TEST_F(SettingsDialogsTest, OutputSettingsBoxesTakeTheirKeysLimits) {
+    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    const std::pair<QSpinBox*, const keys::IntKey*> spinBoxes[] = {
+        {d.jpegQualityBox, &keys::jpegquality},
+        {d.watermarkXBox, &keys::watermarkTop},
+        {d.watermarkYBox, &keys::watermarkLeft},
+        {d.scaledWidthBox, &keys::scalingWidth},
+        {d.scaledHeightBox, &keys::scalingHeight}};
+    for (const auto& [box, key] : spinBoxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->minimum(), key->range.min);
+        EXPECT_EQ(box->maximum(), key->range.max);
+    }
+    EXPECT_EQ(d.jpegQualitySlider->maximum(), keys::jpegquality.range.max);
+    const std::pair<QComboBox*, const keys::IntKey*> lists[] = {
+        {d.watermarkCornerList, &keys::watermarkDirection},
+        {d.watermarkXUnitList, &keys::watermarkHtype},
+        {d.watermarkYUnitList, &keys::watermarkVtype}};
+    for (const auto& [list, key] : lists) {
+        EXPECT_EQ(list->count(), key->range.max - key->range.min + 1) << key->name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "core/settings/keys.h"
 #include "ui/toolkit/color_box.h"
 
 namespace pelko {
@@ -195,7 +196,7 @@ AnnotationBar::AnnotationBar(QWidget* parent) : QToolBar(parent) {
     m_width = new QSpinBox(this);
     m_width->setObjectName(QStringLiteral("annotateWidth"));
     m_width->setToolTip(QStringLiteral("Width of lines, size of text and markers"));
-    m_width->setRange(1, 20);
+    m_width->setRange(keys::annotateWidth.range.min, keys::annotateWidth.range.max);
     addWidget(m_width);
     connect(m_width, &QSpinBox::valueChanged, this, [this](int value) {
         if (widthChosen) {

@@ -25,11 +25,12 @@ namespace pelko {
 
 namespace {
 
-// Typed numbers above the range are held at its maximum, never cut digit by digit.
-QSpinBox* numberBox(const char* name, int maximum, int value, QWidget* parent) {
+// A box for a key of editor.ini, within the key's range. Typed numbers above the range are held
+// at its maximum, never cut digit by digit.
+QSpinBox* numberBox(const char* name, const keys::IntKey& key, int value, QWidget* parent) {
     auto* box = new ClampingSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setRange(0, maximum);
+    box->setRange(key.range.min, key.range.max);
     box->setValue(value);
     return box;
 }
@@ -99,8 +100,8 @@ TfrmEditorScale::TfrmEditorScale(TransformDialogFiles files, std::function<void(
                                  QWidget* parent)
     : TransformDialog(QStringLiteral("Scale Image"), std::move(files), std::move(transform),
                       parent),
-      sesclwidth(numberBox("sesclwidth", 9999, 90, this)),
-      sesclheight(numberBox("sesclheight", 9999, 90, this)),
+      sesclwidth(numberBox("sesclwidth", editorkeys::scalingWidth, 90, this)),
+      sesclheight(numberBox("sesclheight", editorkeys::scalingHeight, 90, this)),
       cbpercent(new QRadioButton(QStringLiteral("Percent of original image"), this)),
       cbpixels(new QRadioButton(QStringLiteral("Pixels"), this)) {
     setObjectName(QStringLiteral("TfrmEditorScale"));
@@ -144,9 +145,9 @@ Tfrmeditorwatermark::Tfrmeditorwatermark(TransformDialogFiles files,
                            {QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right"),
                             QStringLiteral("Top-Left"), QStringLiteral("Top-Right")},
                            1, this)),
-      setop(numberBox("setop", 10000, 10, this)),
+      setop(numberBox("setop", editorkeys::watermarkTop, 10, this)),
       cbhtype(listBox("cbhtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)),
-      seleft(numberBox("seleft", 10000, 10, this)),
+      seleft(numberBox("seleft", editorkeys::watermarkLeft, 10, this)),
       cbvtype(listBox("cbvtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)) {
     setObjectName(QStringLiteral("Tfrmeditorwatermark"));
     tximagefile->setObjectName(QStringLiteral("tximagefile"));
@@ -220,7 +221,7 @@ Tfrmeditorrotate::Tfrmeditorrotate(TransformDialogFiles files, std::function<voi
       cbturn1(new QRadioButton(QStringLiteral("Turn from left to right"), this)),
       cbturn2(new QRadioButton(QStringLiteral("Turn from top to down"), this)),
       cbangle(new QRadioButton(QStringLiteral("Rotate to angle"), this)),
-      seangle(numberBox("seangle", 360, 0, this)) {
+      seangle(numberBox("seangle", editorkeys::rotateAngle, 0, this)) {
     setObjectName(QStringLiteral("Tfrmeditorrotate"));
     cbturn1->setObjectName(QStringLiteral("cbturn1"));
     cbturn2->setObjectName(QStringLiteral("cbturn2"));

@@ -36,10 +36,11 @@ namespace pelko {
 
 namespace {
 
-// A typed number past the range becomes the range's end.
-QSpinBox* spin(const char* name, int min, int max, int value) {
+// A box for a number key, within the key's range; a typed number past the range becomes the
+// range's end.
+QSpinBox* spin(const char* name, const keys::IntKey& key, int value) {
     auto* box = named(new ClampingSpinBox, name);
-    box->setRange(min, max);
+    box->setRange(key.range.min, key.range.max);
     box->setValue(value);
     return box;
 }
@@ -151,11 +152,11 @@ QWidget* OutputSettingsDialog::createFormatPage() {
 
     auto* quality = new QGroupBox(QStringLiteral("JPEG Quality"));
     jpegQualitySlider = named(new QSlider(Qt::Horizontal), "tbjpegq");
-    jpegQualitySlider->setRange(0, 100);
+    jpegQualitySlider->setRange(keys::jpegquality.range.min, keys::jpegquality.range.max);
     jpegQualitySlider->setTickInterval(10);
     jpegQualitySlider->setTickPosition(QSlider::TicksBelow);
     jpegQualitySlider->setValue(75);
-    jpegQualityBox = spin("sejpegq", 0, 100, 75);
+    jpegQualityBox = spin("sejpegq", keys::jpegquality, 75);
     auto* qualityLayout = new QHBoxLayout(quality);
     qualityLayout->addWidget(jpegQualitySlider, 1);
     qualityLayout->addWidget(jpegQualityBox);
@@ -218,10 +219,10 @@ QWidget* OutputSettingsDialog::createWatermarkPage() {
                               QStringLiteral("Top-Left"), QStringLiteral("Top-Right")});
     const QStringList units{QStringLiteral("pixels"), QStringLiteral("percents")};
     m_xLabel = new QLabel(QStringLiteral("X="));
-    watermarkXBox = spin("setop", 0, 100, 10);
+    watermarkXBox = spin("setop", keys::watermarkTop, 10);
     watermarkXUnitList = list("cbhtype", units);
     m_yLabel = new QLabel(QStringLiteral("Y="));
-    watermarkYBox = spin("seleft", 0, 100, 10);
+    watermarkYBox = spin("seleft", keys::watermarkLeft, 10);
     watermarkYUnitList = list("cbvtype", units);
 
     auto* grid = new QGridLayout(page);
@@ -264,9 +265,9 @@ QWidget* OutputSettingsDialog::createScalingPage() {
     auto* page = new QWidget;
     scalingCheck = named(new QCheckBox(QStringLiteral("Enable Scaling")), "cbenablescaling");
     m_widthLabel = new QLabel(QStringLiteral("Width"));
-    scaledWidthBox = spin("sesclwidth", 0, 9999, 90);
+    scaledWidthBox = spin("sesclwidth", keys::scalingWidth, 90);
     m_heightLabel = new QLabel(QStringLiteral("Height"));
-    scaledHeightBox = spin("sesclheight", 0, 9999, 90);
+    scaledHeightBox = spin("sesclheight", keys::scalingHeight, 90);
     percentButton =
         named(new QRadioButton(QStringLiteral("Percent of original image")), "cbpercent");
     pixelsButton = named(new QRadioButton(QStringLiteral("Pixels")), "cbpixels");
@@ -311,10 +312,10 @@ void OutputSettingsDialog::loadSettings() {
     setClamped(scaledWidthBox, read(f, keys::scalingWidth, scaledWidthBox->value()));
     setClamped(scaledHeightBox, read(f, keys::scalingHeight, scaledHeightBox->value()));
     switch (read(f, keys::scalingStype)) {
-        case 1:
+        case kScalePercent:
             percentButton->setChecked(true);
             break;
-        case 2:
+        case kScalePixels:
             pixelsButton->setChecked(true);
             break;
         default:
@@ -341,10 +342,10 @@ void OutputSettingsDialog::loadSettings() {
     lzwButton->group()->setExclusive(true);
     // The quality the encoders use: settings/jcq, the factory quality when it is missing or 0.
     std::int32_t quality = read(f, keys::jcq);
-    if (quality <= 0) {
+    if (quality < keys::jcq.range.min) {
         quality = keys::jcq.factory;
     }
-    jpegQualitySlider->setValue(std::clamp(quality, 0, 100));
+    jpegQualitySlider->setValue(keys::jpegquality.range.clamp(quality));
     jpegQualityBox->setValue(jpegQualitySlider->value());
 }
 
@@ -360,7 +361,7 @@ void OutputSettingsDialog::checkScaling() {
     const int kind = pixelsButton->isChecked() ? kScalePixels : kScalePercent;
     if (const auto problem =
             checkScalingSize(kind, scaledWidthBox->value(), scaledHeightBox->value(),
-                             scaledWidthBox->maximum(), screen.width(), screen.height())) {
+                             screen.width(), screen.height())) {
         pages()->setCurrentIndex(Scaling);
         (problem->field == SizeField::Width ? scaledWidthBox : scaledHeightBox)->setFocus();
         throw Error(problem->message);
@@ -390,12 +391,16 @@ void OutputSettingsDialog::storeSettings(IniFile& f) {
     write(f, keys::scalingWidth, scaledWidthBox->value());
     write(f, keys::scalingHeight, scaledHeightBox->value());
     if (percentButton->isChecked()) {
-        write(f, keys::scalingStype, 1);
+        write(f, keys::scalingStype, kScalePercent);
     } else if (pixelsButton->isChecked()) {
-        write(f, keys::scalingStype, 2);
+        write(f, keys::scalingStype, kScalePixels);
     }
-    const std::pair<QRadioButton*, const char*> formats[] = {
-        {bmpButton, "bmp"}, {jpgButton, "jpg"}, {pngButton, "png"}, {gifButton, "gif"}};
+    // In the order of the format codes, which is that of the names main/saveas takes.
+    const std::pair<QRadioButton*, std::string_view> formats[] = {
+        {bmpButton, keys::kImageFormatNames[0]},
+        {jpgButton, keys::kImageFormatNames[1]},
+        {pngButton, keys::kImageFormatNames[2]},
+        {gifButton, keys::kImageFormatNames[3]}};
     for (std::size_t i = 0; i < std::size(formats); ++i) {
         if (formats[i].first->isChecked()) {
             write(f, keys::formatFr, std::int32_t(i) + 1);
@@ -413,8 +418,8 @@ void OutputSettingsDialog::storeSettings(IniFile& f) {
     }
     write(f, keys::jpegquality, jpegQualitySlider->value());
     // Quality 0 means "not set" to the encoders' reader, which then takes its factory value;
-    // the lowest quality they can be given is 1.
-    write(f, keys::jcq, std::max(jpegQualitySlider->value(), 1));
+    // the box's 0 is stored as the lowest quality they can be given.
+    write(f, keys::jcq, std::max(jpegQualitySlider->value(), keys::jcq.range.min));
 }
 
 void OutputSettingsDialog::afterSave() {
