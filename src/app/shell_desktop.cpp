@@ -33,7 +33,7 @@ void setWindowOutputs(ShellServices& s) {
     s.makeOutputs = [s](QWidget* owner, std::function<std::int32_t()> jpegQuality) {
         std::function<void()> formatSettings;
         if (auto* form = dynamic_cast<TForm1*>(owner)) {
-            formatSettings = [form] { form->openOutputSettings(Tfrmoutputsettings::FileFormat); };
+            formatSettings = [form] { form->openOutputSettings(OutputSettingsDialog::FileFormat); };
         }
         return std::unique_ptr<CaptureOutputs>(std::make_unique<WindowOutputs>(
             s, std::move(jpegQuality), owner, std::move(formatSettings)));

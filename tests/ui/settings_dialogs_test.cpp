@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <map>
 
+#include "core/settings/keys.h"
 #include "shell_fixture.h"
 #include "ui/settings/general_settings.h"
 #include "ui/settings/input_settings.h"
@@ -74,7 +75,7 @@ TEST_F(SettingsDialogsTest, OpenersShowOneDialogOnTheirPage) {
     EXPECT_TRUE(boxes.seen.empty());
     // The entry point the editor's "Format properties" uses brings the same dialog forward.
     QWidget* output = form->findChild<QWidget*>("Tfrmoutputsettings");
-    EXPECT_EQ(form->openOutputSettings(Tfrmoutputsettings::FileFormat), output);
+    EXPECT_EQ(form->openOutputSettings(OutputSettingsDialog::FileFormat), output);
     EXPECT_EQ(output->findChild<QTabWidget*>("pages")->currentIndex(), 1);
     // Closed, the dialog is gone; the next opening loads a new one.
     output->close();
@@ -104,7 +105,7 @@ TEST_F(SettingsDialogsTest, InputSettingsOpenOnTheFixedRegionForThatDefaultKind)
     for (const auto& [wct, page] : {std::pair{"4", 1}, std::pair{"3", 0}}) {
         writeSettings(std::string("[settings]\nwct=") + wct + "\n");
         start();
-        Tfrminputsettings* dialog = form->openInputSettings();
+        FixedRegionSettingsDialog* dialog = form->openInputSettings();
         EXPECT_EQ(dialog->pages()->currentIndex(), page) << wct;
         form.reset();
     }
@@ -113,23 +114,24 @@ TEST_F(SettingsDialogsTest, InputSettingsOpenOnTheFixedRegionForThatDefaultKind)
 TEST_F(SettingsDialogsTest, OutputSettingsLoadTheFile) {
     struct Case {
         const char* file;
-        std::function<void(Tfrmoutputsettings&)> check;
+        std::function<void(OutputSettingsDialog&)> check;
     };
     const Case cases[] = {
         // Factory state: the picture format BMP whatever main/saveas says, LZW, and the quality
         // the encoders use.
         {"[main]\nsaveas=png\n",
-         [](Tfrmoutputsettings& d) {
-             EXPECT_TRUE(d.cbbmp->isChecked());
-             EXPECT_TRUE(d.cblzw->isChecked());
-             EXPECT_EQ(d.tbjpegq->value(), 90);
-             EXPECT_EQ(d.txautofilename->text(), "<%DATE> at <%TIME>");
-             EXPECT_TRUE(d.cbpercent->isChecked());
-             EXPECT_FALSE(d.cbenable->isChecked());
+         [](OutputSettingsDialog& d) {
+             EXPECT_TRUE(d.bmpButton->isChecked());
+             EXPECT_TRUE(d.lzwButton->isChecked());
+             EXPECT_EQ(d.jpegQualitySlider->value(), 90);
+             EXPECT_EQ(d.fileNameTemplateEdit->text(), "<%DATE> at <%TIME>");
+             EXPECT_TRUE(d.percentButton->isChecked());
+             EXPECT_FALSE(d.watermarkCheck->isChecked());
          }},
         {"[format]\nfr=7\n[compression]\ngifmethod=9\n",
-         [](Tfrmoutputsettings& d) {
-             for (QRadioButton* b : {d.cbbmp, d.cbjpg, d.cbpng, d.cbgif, d.cblzw, d.cbrle}) {
+         [](OutputSettingsDialog& d) {
+             for (QRadioButton* b :
+                  {d.bmpButton, d.jpgButton, d.pngButton, d.gifButton, d.lzwButton, d.rleButton}) {
                  EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
              }
          }},
@@ -137,63 +139,87 @@ TEST_F(SettingsDialogsTest, OutputSettingsLoadTheFile) {
          "width=640\nheight=480\nenable=1\n[watermark]\ndirection=2\nhtype=1\nvtype=1\ntop=5\n"
          "left=6\nenable=1\ntransparent=1\nimagefile=/w.png\n[main]\nsaveto=/shots/\n"
          "[settings]\nscreensfilename=shot\njcq=40\n[general]\nexteditor=/usr/bin/gimp\n",
-         [](Tfrmoutputsettings& d) {
-             EXPECT_TRUE(d.cbpng->isChecked());
-             EXPECT_TRUE(d.cbrle->isChecked());
-             EXPECT_EQ(d.tbjpegq->value(), 40);
-             EXPECT_EQ(d.sejpegq->value(), 40);
-             EXPECT_TRUE(d.cbpixels->isChecked());
-             EXPECT_EQ(d.sesclwidth->value(), 640);
-             EXPECT_EQ(d.sesclheight->value(), 480);
-             EXPECT_EQ(d.cmbdirection->currentIndex(), 2);
-             EXPECT_EQ(d.cbhtype->currentIndex(), 1);
-             EXPECT_EQ(d.cbvtype->currentIndex(), 1);
-             EXPECT_EQ(d.setop->value(), 5);
-             EXPECT_EQ(d.seleft->value(), 6);
-             EXPECT_TRUE(d.cbenable->isChecked() && d.cbtransparent->isChecked());
-             EXPECT_EQ(d.tximagefile->text(), "/w.png");
-             EXPECT_EQ(d.txfolder->text(), "/shots/");
-             EXPECT_EQ(d.lblsample->text(), "shot");
-             EXPECT_EQ(d.exteditor->text(), "/usr/bin/gimp");
+         [](OutputSettingsDialog& d) {
+             EXPECT_TRUE(d.pngButton->isChecked());
+             EXPECT_TRUE(d.rleButton->isChecked());
+             EXPECT_EQ(d.jpegQualitySlider->value(), 40);
+             EXPECT_EQ(d.jpegQualityBox->value(), 40);
+             EXPECT_TRUE(d.pixelsButton->isChecked());
+             EXPECT_EQ(d.scaledWidthBox->value(), 640);
+             EXPECT_EQ(d.scaledHeightBox->value(), 480);
+             EXPECT_EQ(d.watermarkCornerList->currentIndex(), 2);
+             EXPECT_EQ(d.watermarkXUnitList->currentIndex(), 1);
+             EXPECT_EQ(d.watermarkYUnitList->currentIndex(), 1);
+             EXPECT_EQ(d.watermarkXBox->value(), 5);
+             EXPECT_EQ(d.watermarkYBox->value(), 6);
+             EXPECT_TRUE(d.watermarkCheck->isChecked() && d.transparentCheck->isChecked());
+             EXPECT_EQ(d.watermarkFileEdit->text(), "/w.png");
+             EXPECT_EQ(d.folderEdit->text(), "/shots/");
+             EXPECT_EQ(d.sampleLabel->text(), "shot");
+             EXPECT_EQ(d.paintProgramEdit->text(), "/usr/bin/gimp");
          }},
         // The values the encoders use are the ones shown.
         {"[compression]\njpegquality=40\ngifmethod=1\n[settings]\njcq=85\ngifcomp=2\n",
-         [](Tfrmoutputsettings& d) {
-             EXPECT_EQ(d.tbjpegq->value(), 85);
-             EXPECT_TRUE(d.cbrle->isChecked());
+         [](OutputSettingsDialog& d) {
+             EXPECT_EQ(d.jpegQualitySlider->value(), 85);
+             EXPECT_TRUE(d.rleButton->isChecked());
          }},
         // Hand-edited values out of range are held within the controls' ranges.
         {"[settings]\njcq=250\n[watermark]\ntop=-5\nleft=100000\ndirection=9\n"
          "htype=-1\n[scaling]\nwidth=99999\nstype=5\n",
-         [](Tfrmoutputsettings& d) {
-             EXPECT_EQ(d.tbjpegq->value(), 100);
-             EXPECT_EQ(d.setop->value(), 0);
-             EXPECT_EQ(d.seleft->value(), 100);
-             EXPECT_EQ(d.cmbdirection->currentIndex(), 0);
-             EXPECT_EQ(d.cbhtype->currentIndex(), 0);
-             EXPECT_EQ(d.sesclwidth->value(), 9999);
-             EXPECT_TRUE(d.cbpercent->isChecked());
+         [](OutputSettingsDialog& d) {
+             EXPECT_EQ(d.jpegQualitySlider->value(), 100);
+             EXPECT_EQ(d.watermarkXBox->value(), 0);
+             EXPECT_EQ(d.watermarkYBox->value(), 100);
+             EXPECT_EQ(d.watermarkCornerList->currentIndex(), 0);
+             EXPECT_EQ(d.watermarkXUnitList->currentIndex(), 0);
+             EXPECT_EQ(d.scaledWidthBox->value(), 9999);
+             EXPECT_TRUE(d.percentButton->isChecked());
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         writeSettings(c.file);
-        Tfrmoutputsettings dialog(mainOpen, paths, nullptr);
+        OutputSettingsDialog dialog(mainOpen, paths, nullptr);
         c.check(dialog);
+    }
+}
+
+// The boxes' limits and lists are those the keys declare.
+TEST_F(SettingsDialogsTest, OutputSettingsBoxesTakeTheirKeysLimits) {
+    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    const std::pair<QSpinBox*, const keys::IntKey*> spinBoxes[] = {
+        {d.jpegQualityBox, &keys::jpegquality},
+        {d.watermarkXBox, &keys::watermarkTop},
+        {d.watermarkYBox, &keys::watermarkLeft},
+        {d.scaledWidthBox, &keys::scalingWidth},
+        {d.scaledHeightBox, &keys::scalingHeight}};
+    for (const auto& [box, key] : spinBoxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->minimum(), key->range.min);
+        EXPECT_EQ(box->maximum(), key->range.max);
+    }
+    EXPECT_EQ(d.jpegQualitySlider->maximum(), keys::jpegquality.range.max);
+    const std::pair<QComboBox*, const keys::IntKey*> lists[] = {
+        {d.watermarkCornerList, &keys::watermarkDirection},
+        {d.watermarkXUnitList, &keys::watermarkHtype},
+        {d.watermarkYUnitList, &keys::watermarkVtype}};
+    for (const auto& [list, key] : lists) {
+        EXPECT_EQ(list->count(), key->range.max - key->range.min + 1) << key->name;
     }
 }
 
 TEST_F(SettingsDialogsTest, OutputSettingsStoreInOrderInOneWriteAndTheMainWindowRereads) {
     writeSettings("[watermark]\n[scaling]\n[format]\n[compression]\n");
     start();
-    Tfrmoutputsettings* d = form->openOutputSettings(Tfrmoutputsettings::File);
-    d->cbjpg->setChecked(true);
-    d->sejpegq->setValue(150);  // held at 100
-    d->cbenable->setChecked(true);
-    d->cbenablescaling->setChecked(true);
-    d->cbrle->setChecked(true);
-    d->SpeedButton3Click();
-    d->Button1Click();
+    OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+    d->jpgButton->setChecked(true);
+    d->jpegQualityBox->setValue(150);  // held at 100
+    d->watermarkCheck->setChecked(true);
+    d->scalingCheck->setChecked(true);
+    d->rleButton->setChecked(true);
+    d->appendNumberToken();
+    d->storeAndClose();
     const IniFile f = ini();
     EXPECT_EQ(f.readInteger("format", "fr", 0), 2);
     EXPECT_EQ(f.readString("main", "saveas", ""), "jpg");
@@ -227,8 +253,8 @@ TEST_F(SettingsDialogsTest, OutputSettingsStoreInOrderInOneWriteAndTheMainWindow
 
 TEST_F(SettingsDialogsTest, OutputSettingsWithNoFormatCheckedStoreNoFormat) {
     writeSettings("[format]\nfr=7\n[main]\nsaveas=gif\n");
-    Tfrmoutputsettings d(mainOpen, paths, nullptr);
-    d.Button1Click();
+    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    d.storeAndClose();
     EXPECT_EQ(ini().readInteger("format", "fr", 0), 7);
     EXPECT_EQ(ini().readString("main", "saveas", ""), "gif");
 }
@@ -237,10 +263,10 @@ TEST_F(SettingsDialogsTest, OutputSettingsWithNoFormatCheckedStoreNoFormat) {
 // program folder, so that a copy of the folder saves into its own.
 TEST_F(SettingsDialogsTest, FolderInsideTheProgramFolderShowsWholeAndIsStoredRelative) {
     writeSettings("[main]\nsaveto=screens/\n");
-    Tfrmoutputsettings d(mainOpen, paths, nullptr);
-    EXPECT_EQ(d.txfolder->text().toStdString(), paths.programDir + "/screens/");
+    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    EXPECT_EQ(d.folderEdit->text().toStdString(), paths.programDir + "/screens/");
     d.setChosenFolder(QString::fromStdString(paths.programDir + "/screens/shots"));
-    d.Button1Click();
+    d.storeAndClose();
     EXPECT_EQ(ini().readString("main", "saveto", ""), "screens/shots/");
 }
 
@@ -249,14 +275,14 @@ TEST_F(SettingsDialogsTest, CancelWritesNothing) {
     start();
     const std::string started = settingsText();
     auto* out = form->openOutputSettings(0);
-    out->txfolder->setText("/elsewhere/");
-    out->cbgif->setChecked(true);
-    out->Button2Click();
+    out->folderEdit->setText("/elsewhere/");
+    out->gifButton->setChecked(true);
+    out->closeWithoutStoring();
     auto* general = form->openGeneralSettings(1);
-    general->hotkeys[1]->setValue(24663);
-    general->Button2Click();
+    general->hotkeyBoxes[1]->setValue(24663);
+    general->closeWithoutStoring();
     auto* input = form->openInputSettings();
-    input->txstartx->setText("5");
+    input->startXEdit->setText("5");
     input->close();  // the title bar
     EXPECT_EQ(settingsText(), started);
     // Hotkeys set aside while a box had the keyboard come back as they were.
@@ -265,53 +291,55 @@ TEST_F(SettingsDialogsTest, CancelWritesNothing) {
 }
 
 TEST_F(SettingsDialogsTest, EnableRulesFollowTheirCheckBoxes) {
-    Tfrmoutputsettings d(mainOpen, paths, nullptr);
-    const std::vector<QWidget*> watermark{d.tximagefile,   d.btnopen,     d.cbhtype,
-                                          d.cbvtype,       d.setop,       d.seleft,
-                                          d.cbtransparent, d.cmbdirection};
-    const std::vector<QWidget*> scaling{d.sesclwidth, d.sesclheight, d.cbpercent, d.cbpixels};
+    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    const std::vector<QWidget*> watermark{
+        d.watermarkFileEdit, d.watermarkFileButton, d.watermarkXUnitList, d.watermarkYUnitList,
+        d.watermarkXBox,     d.watermarkYBox,       d.transparentCheck,   d.watermarkCornerList};
+    const std::vector<QWidget*> scaling{d.scaledWidthBox, d.scaledHeightBox, d.percentButton,
+                                        d.pixelsButton};
     for (bool on : {true, false}) {
-        d.cbenable->setChecked(on);
-        d.cbenablescaling->setChecked(on);
+        d.watermarkCheck->setChecked(on);
+        d.scalingCheck->setChecked(on);
         for (QWidget* w : watermark) {
             EXPECT_EQ(w->isEnabled(), on) << w->objectName().toStdString();
         }
         for (QWidget* w : scaling) {
             EXPECT_EQ(w->isEnabled(), on) << w->objectName().toStdString();
         }
-        EXPECT_TRUE(d.cbenable->isEnabled());
-        EXPECT_TRUE(d.cbenablescaling->isEnabled());
+        EXPECT_TRUE(d.watermarkCheck->isEnabled());
+        EXPECT_TRUE(d.scalingCheck->isEnabled());
     }
 }
 
 TEST_F(SettingsDialogsTest, TemplateButtonsAppendAndThePreviewExpands) {
-    Tfrmoutputsettings d(mainOpen, paths, nullptr);
-    d.txautofilename->setText("shot");
-    d.txautofilename->setCursorPosition(0);  // the token goes to the end wherever the caret is
-    d.SpeedButton3Click();
-    EXPECT_EQ(d.txautofilename->text(), "shot<%SSNUM>");
-    EXPECT_TRUE(QRegularExpression("^shot(1?[0-9])$").match(d.lblsample->text()).hasMatch())
-        << d.lblsample->text().toStdString();
-    d.txautofilename->setText("");
-    d.SpeedButton2Click();
-    d.SpeedButton1Click();
-    EXPECT_EQ(d.txautofilename->text(), "<%DATE><%TIME>");
+    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    d.fileNameTemplateEdit->setText("shot");
+    d.fileNameTemplateEdit->setCursorPosition(
+        0);  // the token goes to the end wherever the caret is
+    d.appendNumberToken();
+    EXPECT_EQ(d.fileNameTemplateEdit->text(), "shot<%SSNUM>");
+    EXPECT_TRUE(QRegularExpression("^shot(1?[0-9])$").match(d.sampleLabel->text()).hasMatch())
+        << d.sampleLabel->text().toStdString();
+    d.fileNameTemplateEdit->setText("");
+    d.appendDateToken();
+    d.appendTimeToken();
+    EXPECT_EQ(d.fileNameTemplateEdit->text(), "<%DATE><%TIME>");
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d\\d\\d-\\d\\d-\\d\\d$")
-                    .match(d.lblsample->text())
+                    .match(d.sampleLabel->text())
                     .hasMatch())
-        << d.lblsample->text().toStdString();
+        << d.sampleLabel->text().toStdString();
     for (const auto& [chosen, shown] :
          {std::pair{"/tmp/shots", "/tmp/shots/"}, std::pair{"/", "/"}, std::pair{"/a/", "/a/"}}) {
         d.setChosenFolder(chosen);
-        EXPECT_EQ(d.txfolder->text(), shown);
+        EXPECT_EQ(d.folderEdit->text(), shown);
     }
 }
 
 TEST_F(SettingsDialogsTest, OkWarnsOfAnUnusableFolderAndStillStores) {
     start();
     auto* d = form->openOutputSettings(0);
-    d->txfolder->setText(QString::fromStdString(dir.path() + "/missing/"));
-    d->Button1Click();
+    d->folderEdit->setText(QString::fromStdString(dir.path() + "/missing/"));
+    d->storeAndClose();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_TRUE(boxes.seen[0].text.contains("missing/")) << boxes.seen[0].text.toStdString();
     EXPECT_EQ(ini().readString("main", "saveto", ""), "missing/");  // in the program folder
@@ -330,7 +358,7 @@ TEST_F(SettingsDialogsTest, NumbersTypedPastTheRangeAreHeldAtItsEnd) {
     };
     writeSettings("[scaling]\nenable=1\nstype=2\n[watermark]\nenable=1\n");
     start();
-    Tfrmoutputsettings* d = form->openOutputSettings(Tfrmoutputsettings::File);
+    OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed);
         auto* box = d->findChild<QSpinBox*>(c.box);
@@ -341,12 +369,12 @@ TEST_F(SettingsDialogsTest, NumbersTypedPastTheRangeAreHeldAtItsEnd) {
         EXPECT_EQ(box->value(), c.value);
         EXPECT_EQ(box->text(), QString::number(c.value));
     }
-    EXPECT_EQ(d->tbjpegq->value(), 99);
-    d->sejpegq->setFocus();
-    QTest::keyClick(d->sejpegq, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(d->sejpegq, "150");
-    EXPECT_EQ(d->tbjpegq->value(), 100);
-    QTest::keyClick(d->sejpegq, Qt::Key_Return);  // "Ok"
+    EXPECT_EQ(d->jpegQualitySlider->value(), 99);
+    d->jpegQualityBox->setFocus();
+    QTest::keyClick(d->jpegQualityBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->jpegQualityBox, "150");
+    EXPECT_EQ(d->jpegQualitySlider->value(), 100);
+    QTest::keyClick(d->jpegQualityBox, Qt::Key_Return);  // "Ok"
     EXPECT_EQ(ini().readInteger("compression", "jpegquality", 0), 100);
     EXPECT_EQ(ini().readInteger("settings", "jcq", 0), 100);
     EXPECT_EQ(ini().readInteger("watermark", "top", 0), 100);
@@ -381,13 +409,13 @@ TEST_F(SettingsDialogsTest, OutputSettingsRefuseScalingNoCaptureCanHave) {
         writeSettings("[scaling]\nwidth=50\n");
         boxes.seen.clear();
         start();
-        Tfrmoutputsettings* d = form->openOutputSettings(Tfrmoutputsettings::File);
-        d->cbenablescaling->setChecked(c.enabled);
-        (c.pixels ? d->cbpixels : d->cbpercent)->setChecked(true);
-        d->sesclwidth->setValue(c.width);
-        d->sesclheight->setValue(c.height);
+        OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+        d->scalingCheck->setChecked(c.enabled);
+        (c.pixels ? d->pixelsButton : d->percentButton)->setChecked(true);
+        d->scaledWidthBox->setValue(c.width);
+        d->scaledHeightBox->setValue(c.height);
         const std::string before = settingsText();
-        d->Button1Click();
+        d->storeAndClose();
         if (c.message.isEmpty()) {
             EXPECT_TRUE(boxes.seen.empty());
             EXPECT_EQ(ini().readInteger("scaling", "width", -1), c.width);
@@ -398,7 +426,7 @@ TEST_F(SettingsDialogsTest, OutputSettingsRefuseScalingNoCaptureCanHave) {
                 << boxes.seen[0].text.toStdString();
             EXPECT_EQ(settingsText(), before);
             EXPECT_TRUE(d->isVisible());
-            EXPECT_EQ(d->pages()->currentIndex(), Tfrmoutputsettings::Scaling);
+            EXPECT_EQ(d->pages()->currentIndex(), OutputSettingsDialog::Scaling);
             EXPECT_EQ(d->focusWidget(), d->findChild<QWidget*>(c.field));
         }
         form.reset();
@@ -406,11 +434,11 @@ TEST_F(SettingsDialogsTest, OutputSettingsRefuseScalingNoCaptureCanHave) {
     // Percentages are held to what the screen scaled so can hold.
     writeSettings("");
     start();
-    Tfrmoutputsettings* d = form->openOutputSettings(Tfrmoutputsettings::File);
-    d->cbenablescaling->setChecked(true);
-    d->sesclwidth->setValue(9999);
-    d->sesclheight->setValue(9999);
-    d->Button1Click();
+    OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+    d->scalingCheck->setChecked(true);
+    d->scaledWidthBox->setValue(9999);
+    d->scaledHeightBox->setValue(9999);
+    d->storeAndClose();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_TRUE(boxes.seen[0].text.contains(screenText)) << boxes.seen[0].text.toStdString();
 }
@@ -437,9 +465,9 @@ TEST_F(SettingsDialogsTest, OutputFolderIsStoredWithItsSlashAndAnEmptyOneIsNamed
         SCOPED_TRACE(c.typed.toStdString());
         boxes.seen.clear();
         start();
-        Tfrmoutputsettings* d = form->openOutputSettings(Tfrmoutputsettings::File);
-        d->txfolder->setText(c.typed);
-        d->Button1Click();
+        OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+        d->folderEdit->setText(c.typed);
+        d->storeAndClose();
         EXPECT_EQ(QString::fromStdString(ini().readString("main", "saveto", "")), c.stored);
         if (c.warning.isEmpty()) {
             EXPECT_TRUE(boxes.seen.empty());
@@ -480,12 +508,12 @@ TEST_F(SettingsDialogsTest, InputSettingsRefuseRegionsNoCaptureCanHave) {
         writeSettings("[settings]\nwct=4\n");
         boxes.seen.clear();
         start();
-        Tfrminputsettings* d = form->openInputSettings();
-        d->pages()->setCurrentIndex(Tfrminputsettings::GeneralOptions);
-        d->txwidth->setText(c.width);
-        d->txheight->setText(c.height);
+        FixedRegionSettingsDialog* d = form->openInputSettings();
+        d->pages()->setCurrentIndex(FixedRegionSettingsDialog::GeneralOptions);
+        d->widthEdit->setText(c.width);
+        d->heightEdit->setText(c.height);
         const std::string before = settingsText();
-        d->Button1Click();
+        d->storeAndClose();
         if (*c.message == 0) {
             EXPECT_TRUE(boxes.seen.empty());
             EXPECT_EQ(ini().readString("settings", "rwidth", ""), c.width);
@@ -495,7 +523,7 @@ TEST_F(SettingsDialogsTest, InputSettingsRefuseRegionsNoCaptureCanHave) {
             EXPECT_EQ(boxes.seen[0].text.toStdString(), c.message);
             EXPECT_EQ(settingsText(), before);
             EXPECT_TRUE(d->isVisible());
-            EXPECT_EQ(d->pages()->currentIndex(), Tfrminputsettings::FixedRegionOptions);
+            EXPECT_EQ(d->pages()->currentIndex(), FixedRegionSettingsDialog::FixedRegionOptions);
             EXPECT_EQ(d->focusWidget(), d->findChild<QWidget*>(c.field));
         }
         form.reset();
@@ -505,51 +533,52 @@ TEST_F(SettingsDialogsTest, InputSettingsRefuseRegionsNoCaptureCanHave) {
 TEST_F(SettingsDialogsTest, InputSettingsLoadStoreAndPick) {
     // No settings.ini: the initial values.
     {
-        Tfrminputsettings d(mainOpen, paths.settingsFile(), nullptr, nullptr);
-        EXPECT_EQ(d.txstartx->text(), "100");
-        EXPECT_EQ(d.txstarty->text(), "100");
+        FixedRegionSettingsDialog d(mainOpen, paths.settingsFile(), nullptr, nullptr);
+        EXPECT_EQ(d.startXEdit->text(), "100");
+        EXPECT_EQ(d.startYEdit->text(), "100");
         // The region and the hint the program uses while the keys are missing.
-        EXPECT_EQ(d.txwidth->text(), "400");
-        EXPECT_EQ(d.txheight->text(), "300");
+        EXPECT_EQ(d.widthEdit->text(), "400");
+        EXPECT_EQ(d.heightEdit->text(), "300");
         // The colour captures use while the key is missing: black, and "Ok" keeps it.
-        EXPECT_EQ(d.bgcolor->colorValue(), 0);
-        EXPECT_TRUE(d.cbshowhint->isChecked());
+        EXPECT_EQ(d.backgroundColorBox->colorValue(), 0);
+        EXPECT_TRUE(d.showHintCheck->isChecked());
         bool labelled = false;
         for (QLabel* label : d.findChildren<QLabel*>()) {
             labelled |= label->text() == "Non-rectangular areas background color";
         }
         EXPECT_TRUE(labelled);
-        d.Button1Click();
+        d.storeAndClose();
         EXPECT_EQ(ini().readString("general", "screenbgcolor", ""), "0");
     }
     writeSettings("[general]\nshowhint=0\nscreenbgcolor=255\n[settings]\nstartx=7\nstarty=junk\n");
     int picks = 0;
-    Tfrminputsettings d(mainOpen, paths.settingsFile(), nullptr, [&]() -> std::optional<Rect> {
-        return ++picks == 1 ? std::optional<Rect>(Rect{10, 20, 110, 70}) : std::nullopt;
-    });
-    EXPECT_FALSE(d.cbshowhint->isChecked());
-    EXPECT_EQ(d.bgcolor->color(), QColor(Qt::red));
-    EXPECT_EQ(d.txstartx->text(), "7");
-    EXPECT_EQ(d.txstarty->text(), "100");  // not a number: the initial value
+    FixedRegionSettingsDialog d(
+        mainOpen, paths.settingsFile(), nullptr, [&]() -> std::optional<Rect> {
+            return ++picks == 1 ? std::optional<Rect>(Rect{10, 20, 110, 70}) : std::nullopt;
+        });
+    EXPECT_FALSE(d.showHintCheck->isChecked());
+    EXPECT_EQ(d.backgroundColorBox->color(), QColor(Qt::red));
+    EXPECT_EQ(d.startXEdit->text(), "7");
+    EXPECT_EQ(d.startYEdit->text(), "100");  // not a number: the initial value
     const std::string before = settingsText();
-    d.lblselectarea->click();
-    EXPECT_EQ(d.txstartx->text(), "10");
-    EXPECT_EQ(d.txstarty->text(), "20");
-    EXPECT_EQ(d.txwidth->text(), "100");
-    EXPECT_EQ(d.txheight->text(), "50");
-    d.lblselectarea->click();  // cancelled: unchanged
-    EXPECT_EQ(d.txwidth->text(), "100");
+    d.selectAreaLink->click();
+    EXPECT_EQ(d.startXEdit->text(), "10");
+    EXPECT_EQ(d.startYEdit->text(), "20");
+    EXPECT_EQ(d.widthEdit->text(), "100");
+    EXPECT_EQ(d.heightEdit->text(), "50");
+    d.selectAreaLink->click();  // cancelled: unchanged
+    EXPECT_EQ(d.widthEdit->text(), "100");
     EXPECT_EQ(settingsText(), before);
 
     // An incomplete number is refused with the box named, and nothing is written.
-    d.txheight->setText("-");
-    d.Button1Click();
+    d.heightEdit->setText("-");
+    d.storeAndClose();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text, "Height must be a whole number");
     EXPECT_EQ(settingsText(), before);
-    d.txheight->setText("50");
-    d.bgcolor->setColorValue(0x00FF00);
-    d.Button1Click();
+    d.heightEdit->setText("50");
+    d.backgroundColorBox->setColorValue(0x00FF00);
+    d.storeAndClose();
     const IniFile f = ini();
     EXPECT_EQ(f.readString("settings", "startx", ""), "10");
     EXPECT_EQ(f.readString("settings", "rheight", ""), "50");
@@ -564,19 +593,19 @@ TEST_F(SettingsDialogsTest, GeneralSettingsLoadStoreAndRebind) {
         // one key for all nine); "Use Skins" off.
         std::filesystem::remove(paths.settingsFile());
         bool open = false;
-        Tfrmgeneralsettings d(open, paths.settingsFile(), nullptr, {"b", "a"}, nullptr);
+        GeneralSettingsDialog d(open, paths.settingsFile(), nullptr, {"b", "a"}, nullptr);
         const std::uint32_t inEffect[] = {120,   24646, 24641, 24658, 24645,
                                           24660, 24648, 24655, 24647};
         for (std::size_t row = 0; row < 9; ++row) {
-            EXPECT_EQ(d.hotkeys[row]->value(), inEffect[row]) << row;
-            EXPECT_TRUE(d.hotkeys[row]->conflict().isEmpty()) << row;
+            EXPECT_EQ(d.hotkeyBoxes[row]->value(), inEffect[row]) << row;
+            EXPECT_TRUE(d.hotkeyBoxes[row]->conflict().isEmpty()) << row;
         }
-        EXPECT_FALSE(d.cbuseskins->isChecked());
-        EXPECT_TRUE(d.cbrunww->isChecked());
-        EXPECT_TRUE(d.cbminimize->isChecked());
-        EXPECT_FALSE(d.cbstartminimized->isChecked());
-        EXPECT_EQ(d.cbskin->currentText(), "macos");
-        d.Button1Click();
+        EXPECT_FALSE(d.useSkinsCheck->isChecked());
+        EXPECT_TRUE(d.autostartCheck->isChecked());
+        EXPECT_TRUE(d.hideWhileCapturingCheck->isChecked());
+        EXPECT_FALSE(d.startMinimizedCheck->isChecked());
+        EXPECT_EQ(d.skinList->currentText(), "macos");
+        d.storeAndClose();
         EXPECT_EQ(ini().readInteger("main", "sshk", 0), 120);
         EXPECT_EQ(ini().readInteger("hotkeys", "freehand", 0), 24648);
     }
@@ -587,18 +616,18 @@ TEST_F(SettingsDialogsTest, GeneralSettingsLoadStoreAndRebind) {
     bound.clear();
     start();
     auto* d = form->openGeneralSettings(1);
-    EXPECT_EQ(d->hotkeys[0]->value(), 120u);
-    EXPECT_EQ(d->hotkeys[1]->value(), 24646u);
-    EXPECT_EQ(d->hotkeys[6]->value(), 24648u);  // the freehand box
-    EXPECT_EQ(d->hotkeys[7]->value(), 24655u);  // the object box
-    EXPECT_EQ(d->cbskin->currentText(), "MySkin");
-    EXPECT_TRUE(d->cbuseskins->isChecked() && d->cbstartminimized->isChecked());
+    EXPECT_EQ(d->hotkeyBoxes[0]->value(), 120u);
+    EXPECT_EQ(d->hotkeyBoxes[1]->value(), 24646u);
+    EXPECT_EQ(d->hotkeyBoxes[6]->value(), 24648u);  // the freehand box
+    EXPECT_EQ(d->hotkeyBoxes[7]->value(), 24655u);  // the object box
+    EXPECT_EQ(d->skinList->currentText(), "MySkin");
+    EXPECT_TRUE(d->useSkinsCheck->isChecked() && d->startMinimizedCheck->isChecked());
     // Ctrl+Shift+W pressed in the whole-screen box.
-    d->hotkeys[1]->setFocus();
-    QTest::keyClick(d->hotkeys[1], Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(d->hotkeys[1]->value(), 24663u);
-    d->cbskin->setEditText("Fusion");
-    d->Button1Click();
+    d->hotkeyBoxes[1]->setFocus();
+    QTest::keyClick(d->hotkeyBoxes[1], Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d->hotkeyBoxes[1]->value(), 24663u);
+    d->skinList->setEditText("Fusion");
+    d->storeAndClose();
     EXPECT_EQ(ini().readInteger("hotkeys", "fullscreen", 0), 24663);
     EXPECT_EQ(ini().readString("main", "skin", ""), "Fusion");
     ASSERT_GE(bound.size(), 2u);
@@ -613,24 +642,25 @@ TEST_F(SettingsDialogsTest, HotkeyBoxesNameTheirConflicts) {
     writeSettings(
         "[main]\nsshk=120\n[hotkeys]\nfullscreen=121\nactivewindow=122\nrectangle=123\n"
         "ellipse=124\nroundedrect=125\nobject=126\nfixedrect=127\nfreehand=128\n");
-    Tfrmgeneralsettings d(open, paths.settingsFile(), nullptr, {}, [&](std::uint32_t v) {
+    GeneralSettingsDialog d(open, paths.settingsFile(), nullptr, {}, [&](std::uint32_t v) {
         asked.push_back(v);
         return v == 125;  // F14 is held by another program
     });
     for (std::size_t row = 0; row < 9; ++row) {
-        EXPECT_EQ(d.hotkeys[row]->conflict().isEmpty(), row != 5) << row;
+        EXPECT_EQ(d.hotkeyBoxes[row]->conflict().isEmpty(), row != 5) << row;
     }
-    EXPECT_EQ(d.hotkeys[5]->conflict(), "Another program holds this hotkey");
-    d.hotkeys[2]->setValue(120);
-    EXPECT_EQ(d.hotkeys[0]->conflict(), "This hotkey is also set for \"Capture active window\"");
-    EXPECT_EQ(d.hotkeys[2]->conflict(),
+    EXPECT_EQ(d.hotkeyBoxes[5]->conflict(), "Another program holds this hotkey");
+    d.hotkeyBoxes[2]->setValue(120);
+    EXPECT_EQ(d.hotkeyBoxes[0]->conflict(),
+              "This hotkey is also set for \"Capture active window\"");
+    EXPECT_EQ(d.hotkeyBoxes[2]->conflict(),
               "This hotkey is also set for \"Capture with your settings\"");
     // Cleared, a box holds 0 and conflicts with nothing.
-    d.hotkeys[2]->setFocus();
-    QTest::keyClick(d.hotkeys[2], Qt::Key_Backspace);
-    EXPECT_EQ(d.hotkeys[2]->value(), 0u);
-    EXPECT_TRUE(d.hotkeys[0]->conflict().isEmpty());
-    EXPECT_TRUE(d.hotkeys[2]->conflict().isEmpty());
+    d.hotkeyBoxes[2]->setFocus();
+    QTest::keyClick(d.hotkeyBoxes[2], Qt::Key_Backspace);
+    EXPECT_EQ(d.hotkeyBoxes[2]->value(), 0u);
+    EXPECT_TRUE(d.hotkeyBoxes[0]->conflict().isEmpty());
+    EXPECT_TRUE(d.hotkeyBoxes[2]->conflict().isEmpty());
     EXPECT_EQ(std::count(asked.begin(), asked.end(), 0u), 0);
 }
 
@@ -638,17 +668,17 @@ TEST_F(SettingsDialogsTest, HotkeyBoxesNameTheirConflicts) {
 // those other programs have bound reach the box.
 TEST_F(SettingsDialogsTest, AHotkeyBoxHoldsTheKeyboardWhileItHasTheFocus) {
     start();
-    Tfrmgeneralsettings* d = form->openGeneralSettings(Tfrmgeneralsettings::Hotkeys);
+    GeneralSettingsDialog* d = form->openGeneralSettings(GeneralSettingsDialog::Hotkeys);
     ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-    EXPECT_EQ(QWidget::keyboardGrabber(), d->hotkeys[0]);
-    QTest::keyClick(d->hotkeys[0], Qt::Key_Tab);
-    EXPECT_EQ(QWidget::keyboardGrabber(), d->hotkeys[1]);
-    QTest::keyClick(d->hotkeys[1], Qt::Key_F4, Qt::AltModifier);
-    EXPECT_EQ(d->hotkeys[1]->text(), "Alt+F4");
+    EXPECT_EQ(QWidget::keyboardGrabber(), d->hotkeyBoxes[0]);
+    QTest::keyClick(d->hotkeyBoxes[0], Qt::Key_Tab);
+    EXPECT_EQ(QWidget::keyboardGrabber(), d->hotkeyBoxes[1]);
+    QTest::keyClick(d->hotkeyBoxes[1], Qt::Key_F4, Qt::AltModifier);
+    EXPECT_EQ(d->hotkeyBoxes[1]->text(), "Alt+F4");
     EXPECT_TRUE(d->isVisible());
     d->findChild<QWidget*>("cbskin")->setFocus();
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
-    d->hotkeys[2]->setFocus();
+    d->hotkeyBoxes[2]->setFocus();
     d->close();
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
 }
@@ -661,9 +691,9 @@ TEST_F(SettingsDialogsTest, OkInGeneralSettingsNamesTheHotkeysThatCouldNotBeBoun
     s.refusedHotkeySlots = [] { return std::vector<std::size_t>{0, 1}; };
     form = std::make_unique<TForm1>(s);
     form->FormCreate();
-    Tfrmgeneralsettings* d = form->openGeneralSettings(Tfrmgeneralsettings::Hotkeys);
-    EXPECT_EQ(d->hotkeys[0]->text(), "Win+F9");
-    d->Button1Click();
+    GeneralSettingsDialog* d = form->openGeneralSettings(GeneralSettingsDialog::Hotkeys);
+    EXPECT_EQ(d->hotkeyBoxes[0]->text(), "Win+F9");
+    d->storeAndClose();
     auto* box = form->findChild<QMessageBox*>("refusedHotkeys");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(
@@ -671,8 +701,8 @@ TEST_F(SettingsDialogsTest, OkInGeneralSettingsNamesTheHotkeysThatCouldNotBeBoun
                              "Capture whole screen (Ctrl+Shift+F)"))
         << box->text().toStdString();
     delete box;
-    form->openInputSettings()->Button1Click();
-    form->openOutputSettings(Tfrmoutputsettings::File)->Button1Click();
+    form->openInputSettings()->storeAndClose();
+    form->openOutputSettings(OutputSettingsDialog::File)->storeAndClose();
     EXPECT_EQ(form->findChild<QMessageBox*>("refusedHotkeys"), nullptr);
 }
 
@@ -697,8 +727,8 @@ TEST_F(SettingsDialogsTest, HotkeyHintShowsOnlyWhereTheDesktopBindsTheKeys) {
         EXPECT_EQ(box->text().contains(QString::fromStdString(hint)), !given.empty());
         auto* d = form->openGeneralSettings(1);
         d->show();
-        EXPECT_EQ(d->lbhotkeyhint->isVisible(), !given.empty());
-        EXPECT_EQ(d->lbhotkeyhint->text().toStdString(), given);
+        EXPECT_EQ(d->hotkeyHintLabel->isVisible(), !given.empty());
+        EXPECT_EQ(d->hotkeyHintLabel->text().toStdString(), given);
         d->close();
         form.reset();
     }

@@ -92,7 +92,7 @@ void CaptureSources::CaptureActiveWindow(Bitmap& bitmap, const Rect& window, boo
 Bitmap CaptureSources::CaptureRegion(const IniFile& settings, bool drawPointer) {
     const int x = read(settings, keys::startx), y = read(settings, keys::starty);
     const int w = read(settings, keys::rwidth), h = read(settings, keys::rheight);
-    if (w <= 0 || h <= 0) {
+    if (!keys::rwidth.range.contains(w) || !keys::rheight.range.contains(h)) {
         throw Error("The fixed capture region (" + std::to_string(x) + ", " + std::to_string(y) +
                     ", " + std::to_string(w) + " x " + std::to_string(h) +
                     ") has no area: its width and height must be at least 1");

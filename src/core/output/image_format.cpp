@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/settings/keys.h"
+
 namespace pelko {
+
+static_assert(keys::kImageFormatNames.size() == 4 && keys::kImageFormatNames[0] == "bmp" &&
+                  keys::kImageFormatNames[int(ImageFormat::Jpeg) - 1] == "jpg" &&
+                  keys::kImageFormatNames[int(ImageFormat::Png) - 1] == "png" &&
+                  keys::kImageFormatNames[int(ImageFormat::Gif) - 1] == "gif",
+              "main/saveas names the formats in the order of their codes");
 
 std::optional<ImageFormat> ResolveOutputFormat(std::string_view saveas, int formatOverride) {
     if (formatOverride != 0) {
@@ -19,14 +27,12 @@ std::optional<ImageFormat> ResolveOutputFormat(std::string_view saveas, int form
                    return std::tolower(static_cast<unsigned char>(a)) == b;
                });
     };
-    if (is("jpg")) {
-        return ImageFormat::Jpeg;
-    }
-    if (is("png")) {
-        return ImageFormat::Png;
-    }
-    if (is("gif")) {
-        return ImageFormat::Gif;
+    // The choices of main/saveas are in the order of the format codes.
+    const auto& names = keys::saveas.choices;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (is(names[i])) {
+            return ImageFormat(int(i) + 1);
+        }
     }
     return ImageFormat::Bmp;
 }

@@ -9,7 +9,7 @@ AnnotateChoices readAnnotateChoices(const IniFile& settings) {
     const std::int32_t color = read(settings, keys::annotateColor);
     out.color = fromColorRef(ColorRef(color) & 0xFFFFFF);
     const std::int32_t width = read(settings, keys::annotateWidth);
-    out.width = width >= 1 && width <= kMaxAnnotateWidth ? width : keys::annotateWidth.def;
+    out.width = keys::annotateWidth.range.contains(width) ? width : keys::annotateWidth.def;
     return out;
 }
 

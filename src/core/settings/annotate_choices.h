@@ -11,9 +11,7 @@ struct AnnotateChoices {
     int width = 3;
 };
 
-inline constexpr int kMaxAnnotateWidth = 20;
-
-// A width out of 1 to kMaxAnnotateWidth, or junk, reads as the default.
+// A width out of the range of keys::annotateWidth, or junk, reads as the default.
 AnnotateChoices readAnnotateChoices(const IniFile& settings);
 void writeAnnotateChoices(IniFile& settings, const AnnotateChoices& choices);
 

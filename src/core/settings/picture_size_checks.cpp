@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "core/image/bitmap.h"
 #include "core/image/scale.h"
+#include "core/settings/keys.h"
 
 namespace pelko {
 
 static_assert(kMaxCapturePixels * 4 == kMaxImageBytes, "a capture has 4 bytes a pixel");
+// The checks below take one range for both sides; a side of a picture is at least 1 pixel.
+static_assert(keys::rwidth.range.min == 1 && keys::rheight.range.min == 1);
+static_assert(keys::rwidth.range.max == keys::rheight.range.max);
+static_assert(keys::scalingWidth.range.max == keys::scalingHeight.range.max);
 
 namespace {
 
@@ -74,15 +78,15 @@ std::optional<SizeProblem> check(const Side& width, const Side& height, long lon
 }  // namespace
 
 std::optional<SizeProblem> checkFixedRegionSize(long long width, long long height) {
-    // Any number a setting can hold; the pixels end the range long before.
-    constexpr long long anyValue = std::numeric_limits<std::int32_t>::max();
-    return check({SizeField::Width, width, 0}, {SizeField::Height, height, 0}, anyValue, "",
+    // The keys take any number a setting can hold; the pixels end the range long before.
+    constexpr long long maxValue = keys::rwidth.range.max;
+    return check({SizeField::Width, width, 0}, {SizeField::Height, height, 0}, maxValue, "",
                  "a capture holds at most " + std::to_string(kMaxCapturePixels) + " pixels");
 }
 
 std::optional<SizeProblem> checkScalingSize(int kind, long long width, long long height,
-                                            long long maxValue, long long screenWidth,
-                                            long long screenHeight) {
+                                            long long screenWidth, long long screenHeight) {
+    constexpr long long maxValue = keys::scalingWidth.range.max;
     if (kind == kScalePercent) {
         return check({SizeField::Width, width, std::max(1LL, screenWidth)},
                      {SizeField::Height, height, std::max(1LL, screenHeight)}, maxValue, " percent",

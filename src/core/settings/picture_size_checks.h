@@ -24,12 +24,11 @@ struct SizeProblem {
 // The fixed region's width and height: each at least 1, together at most kMaxCapturePixels.
 std::optional<SizeProblem> checkFixedRegionSize(long long width, long long height);
 
-// The scaling's width and height, each from 1 to maxValue (the boxes' range). Kind 1 takes
+// The scaling's width and height, each from 1 to the largest value of their keys. Kind 1 takes
 // them as percentages of the captured picture, checked against a capture of the whole screen
 // of screenWidth x screenHeight pixels: the scaled screen must fit in kMaxCapturePixels. Kind
 // 2 takes them as pixels.
 std::optional<SizeProblem> checkScalingSize(int kind, long long width, long long height,
-                                            long long maxValue, long long screenWidth,
-                                            long long screenHeight);
+                                            long long screenWidth, long long screenHeight);
 
 }  // namespace pelko

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "core/settings/keys.h"
 #include "ui/toolkit/color_box.h"
 
 namespace pelko {
@@ -194,7 +195,7 @@ AnnotationBar::AnnotationBar(QWidget* parent) : QToolBar(parent) {
     m_widthBox = new QSpinBox(this);
     m_widthBox->setObjectName(QStringLiteral("annotateWidth"));
     m_widthBox->setToolTip(QStringLiteral("Width of lines, size of text and markers"));
-    m_widthBox->setRange(1, 20);
+    m_widthBox->setRange(keys::annotateWidth.range.min, keys::annotateWidth.range.max);
     addWidget(m_widthBox);
     connect(m_widthBox, &QSpinBox::valueChanged, this, [this](int value) {
         if (widthChosen) {

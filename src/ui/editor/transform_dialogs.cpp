@@ -25,11 +25,12 @@ namespace pelko {
 
 namespace {
 
-// Typed numbers above the range are held at its maximum, never cut digit by digit.
-QSpinBox* numberBox(const char* name, int maximum, int value, QWidget* parent) {
+// A box for a key of editor.ini, within the key's range. Typed numbers above the range are held
+// at its maximum, never cut digit by digit.
+QSpinBox* numberBox(const char* name, const keys::IntKey& key, int value, QWidget* parent) {
     auto* box = new ClampingSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setRange(0, maximum);
+    box->setRange(key.range.min, key.range.max);
     box->setValue(value);
     return box;
 }
@@ -99,8 +100,8 @@ EditorScaleDialog::EditorScaleDialog(TransformDialogFiles files, std::function<v
                                      QWidget* parent)
     : TransformDialog(QStringLiteral("Scale Image"), std::move(files), std::move(transform),
                       parent),
-      m_widthBox(numberBox("sesclwidth", 9999, 90, this)),
-      m_heightBox(numberBox("sesclheight", 9999, 90, this)),
+      m_widthBox(numberBox("sesclwidth", editorkeys::scalingWidth, 90, this)),
+      m_heightBox(numberBox("sesclheight", editorkeys::scalingHeight, 90, this)),
       m_percentButton(new QRadioButton(QStringLiteral("Percent of original image"), this)),
       m_pixelsButton(new QRadioButton(QStringLiteral("Pixels"), this)) {
     setObjectName(QStringLiteral("TfrmEditorScale"));
@@ -144,10 +145,10 @@ EditorWatermarkDialog::EditorWatermarkDialog(TransformDialogFiles files,
                           {QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right"),
                            QStringLiteral("Top-Left"), QStringLiteral("Top-Right")},
                           1, this)),
-      m_topOffsetBox(numberBox("setop", 10000, 10, this)),
+      m_topOffsetBox(numberBox("setop", editorkeys::watermarkTop, 10, this)),
       m_horizontalUnitBox(
           listBox("cbhtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)),
-      m_leftOffsetBox(numberBox("seleft", 10000, 10, this)),
+      m_leftOffsetBox(numberBox("seleft", editorkeys::watermarkLeft, 10, this)),
       m_verticalUnitBox(
           listBox("cbvtype", {QStringLiteral("pixels"), QStringLiteral("percents")}, 0, this)) {
     setObjectName(QStringLiteral("Tfrmeditorwatermark"));
@@ -223,7 +224,7 @@ EditorRotateDialog::EditorRotateDialog(TransformDialogFiles files, std::function
       m_flipHorizontalButton(new QRadioButton(QStringLiteral("Turn from left to right"), this)),
       m_flipVerticalButton(new QRadioButton(QStringLiteral("Turn from top to down"), this)),
       m_angleButton(new QRadioButton(QStringLiteral("Rotate to angle"), this)),
-      m_angleBox(numberBox("seangle", 360, 0, this)) {
+      m_angleBox(numberBox("seangle", editorkeys::rotateAngle, 0, this)) {
     setObjectName(QStringLiteral("Tfrmeditorrotate"));
     m_flipHorizontalButton->setObjectName(QStringLiteral("cbturn1"));
     m_flipVerticalButton->setObjectName(QStringLiteral("cbturn2"));

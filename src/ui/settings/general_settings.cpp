@@ -42,108 +42,112 @@ constexpr std::array<std::size_t, 9> kStoreOrder{0, 1, 2, 3, 4, 5, 7, 8, 6};
 
 }  // namespace
 
-const std::array<const char*, 9> Tfrmgeneralsettings::kSlotCaptions{
+const std::array<const char*, 9> GeneralSettingsDialog::kSlotCaptions{
     "Capture with your settings", "Capture whole screen",  "Capture active window",
     "Capture rectangular area",   "Capture elliptic area", "Capture rounded rect",
     "Capture freehand region",    "Capture object",        "Capture fixed region",
 };
 
-Tfrmgeneralsettings::Tfrmgeneralsettings(bool& openMark, std::string settingsFile,
-                                         std::function<void()> reread, QStringList skinNames,
-                                         HeldElsewhere heldElsewhere, HoldHotkeys holdHotkeys,
-                                         QWidget* parent)
+GeneralSettingsDialog::GeneralSettingsDialog(bool& openMark, std::string settingsFile,
+                                             std::function<void()> reread, QStringList skinNames,
+                                             HeldElsewhere heldElsewhere, HoldHotkeys holdHotkeys,
+                                             QWidget* parent)
     : SettingsDialog(openMark, std::move(settingsFile), std::move(reread), parent),
       m_heldElsewhere(std::move(heldElsewhere)),
       m_holdHotkeys(std::move(holdHotkeys)) {
     setObjectName(QStringLiteral("Tfrmgeneralsettings"));
     setWindowTitle(QStringLiteral("General Settings"));
 
-    auto* ts1 = named(new QWidget, "ts1");
-    cbstartminimized =
+    auto* generalPage = named(new QWidget, "ts1");
+    startMinimizedCheck =
         named(new QCheckBox(QStringLiteral("Start Pelko Minimized")), "cbstartminimized");
-    cbrunww = named(new QCheckBox(QStringLiteral("Add Pelko to Startup")), "cbrunww");
-    cbminimize = named(new QCheckBox(QStringLiteral("Minimize Pelko when capture")), "cbminimize");
-    cbuseskins = named(new QCheckBox(QStringLiteral("Use Skins")), "cbuseskins");
-    cbskin = named(new QComboBox, "cbskin");
-    cbskin->setEditable(true);
-    cbskin->setInsertPolicy(QComboBox::NoInsert);
-    cbskin->addItems(skinNames);
+    autostartCheck = named(new QCheckBox(QStringLiteral("Add Pelko to Startup")), "cbrunww");
+    hideWhileCapturingCheck =
+        named(new QCheckBox(QStringLiteral("Minimize Pelko when capture")), "cbminimize");
+    useSkinsCheck = named(new QCheckBox(QStringLiteral("Use Skins")), "cbuseskins");
+    skinList = named(new QComboBox, "cbskin");
+    skinList->setEditable(true);
+    skinList->setInsertPolicy(QComboBox::NoInsert);
+    skinList->addItems(skinNames);
     // The states the program uses while a key is missing, so that "Ok" keeps them.
-    cbstartminimized->setChecked(keys::runmm.def);
-    cbrunww->setChecked(keys::runww.def);
-    cbminimize->setChecked(keys::minimizewc.def);
-    cbskin->setEditText(QString::fromUtf8(keys::skin.def.data(), qsizetype(keys::skin.def.size())));
-    auto* general = new QVBoxLayout(ts1);
-    for (QWidget* w : {static_cast<QWidget*>(cbstartminimized), static_cast<QWidget*>(cbrunww),
-                       static_cast<QWidget*>(cbminimize), static_cast<QWidget*>(cbuseskins)}) {
+    startMinimizedCheck->setChecked(keys::runmm.def);
+    autostartCheck->setChecked(keys::runww.def);
+    hideWhileCapturingCheck->setChecked(keys::minimizewc.def);
+    skinList->setEditText(
+        QString::fromUtf8(keys::skin.def.data(), qsizetype(keys::skin.def.size())));
+    auto* general = new QVBoxLayout(generalPage);
+    for (QWidget* w :
+         {static_cast<QWidget*>(startMinimizedCheck), static_cast<QWidget*>(autostartCheck),
+          static_cast<QWidget*>(hideWhileCapturingCheck), static_cast<QWidget*>(useSkinsCheck)}) {
         general->addWidget(w);
     }
     general->addWidget(new QLabel(QStringLiteral("Interface Skin")));
-    general->addWidget(cbskin);
+    general->addWidget(skinList);
     general->addStretch();
 
-    auto* ts2 = named(new QWidget, "ts2");
-    auto* grid = new QGridLayout(ts2);
+    auto* hotkeyPage = named(new QWidget, "ts2");
+    auto* grid = new QGridLayout(hotkeyPage);
     for (std::size_t row = 0; row < kRows.size(); ++row) {
         auto* box = named(new HotkeyBox, kRows[row].name);
         box->setValue(std::uint32_t(kRows[row].key.def));
-        hotkeys[row] = box;
+        hotkeyBoxes[row] = box;
         grid->addWidget(new QLabel(QString::fromLatin1(kSlotCaptions[row])), int(row), 0);
         grid->addWidget(box, int(row), 1);
-        connect(box, &HotkeyBox::valueChanged, this, &Tfrmgeneralsettings::markConflicts);
+        connect(box, &HotkeyBox::valueChanged, this, &GeneralSettingsDialog::markConflicts);
         box->installEventFilter(this);
     }
-    lbhotkeyhint = named(new QLabel, "lbhotkeyhint");
-    lbhotkeyhint->setWordWrap(true);
-    lbhotkeyhint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lbhotkeyhint->hide();
-    grid->addWidget(lbhotkeyhint, int(kRows.size()), 0, 1, 2);
+    hotkeyHintLabel = named(new QLabel, "lbhotkeyhint");
+    hotkeyHintLabel->setWordWrap(true);
+    hotkeyHintLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    hotkeyHintLabel->hide();
+    grid->addWidget(hotkeyHintLabel, int(kRows.size()), 0, 1, 2);
     grid->setRowStretch(int(kRows.size()) + 1, 1);
 
-    pages()->addTab(ts1, QStringLiteral("General"));
-    pages()->addTab(ts2, QStringLiteral("Hotkeys"));
+    pages()->addTab(generalPage, QStringLiteral("General"));
+    pages()->addTab(hotkeyPage, QStringLiteral("Hotkeys"));
     setMinimumSize(329, 337);
-    readparams();
+    loadSettings();
 }
 
-void Tfrmgeneralsettings::setHotkeyHint(const QString& text) {
-    lbhotkeyhint->setText(text);
-    lbhotkeyhint->setVisible(!text.isEmpty());
+void GeneralSettingsDialog::setHotkeyHint(const QString& text) {
+    hotkeyHintLabel->setText(text);
+    hotkeyHintLabel->setVisible(!text.isEmpty());
 }
 
-void Tfrmgeneralsettings::setKeySymbols(const HotkeyBox::KeySymbols& keySymbols) {
-    for (HotkeyBox* box : hotkeys) {
+void GeneralSettingsDialog::setKeySymbols(const HotkeyBox::KeySymbols& keySymbols) {
+    for (HotkeyBox* box : hotkeyBoxes) {
         box->setKeySymbols(keySymbols);
     }
 }
 
-void Tfrmgeneralsettings::readparams() {
+void GeneralSettingsDialog::loadSettings() {
     const IniFile f(settingsFile());
-    cbstartminimized->setChecked(read(f, keys::runmm, cbstartminimized->isChecked()));
-    cbrunww->setChecked(read(f, keys::runww, cbrunww->isChecked()));
-    cbminimize->setChecked(read(f, keys::minimizewc, cbminimize->isChecked()));
-    cbuseskins->setChecked(read(f, keys::useskins));
-    cbskin->setEditText(
-        QString::fromStdString(read(f, keys::skin, cbskin->currentText().toStdString())));
+    startMinimizedCheck->setChecked(read(f, keys::runmm, startMinimizedCheck->isChecked()));
+    autostartCheck->setChecked(read(f, keys::runww, autostartCheck->isChecked()));
+    hideWhileCapturingCheck->setChecked(
+        read(f, keys::minimizewc, hideWhileCapturingCheck->isChecked()));
+    useSkinsCheck->setChecked(read(f, keys::useskins));
+    skinList->setEditText(
+        QString::fromStdString(read(f, keys::skin, skinList->currentText().toStdString())));
     for (std::size_t row : kStoreOrder) {
-        HotkeyBox* box = hotkeys[row];
+        HotkeyBox* box = hotkeyBoxes[row];
         box->setValue(std::uint32_t(read(f, kRows[row].key, std::int32_t(box->value()))));
     }
     markConflicts();
 }
 
-void Tfrmgeneralsettings::saveparams(IniFile& f) {
-    write(f, keys::runmm, cbstartminimized->isChecked());
-    write(f, keys::runww, cbrunww->isChecked());
-    write(f, keys::minimizewc, cbminimize->isChecked());
-    write(f, keys::skin, cbskin->currentText().toStdString());
-    write(f, keys::useskins, cbuseskins->isChecked());
+void GeneralSettingsDialog::storeSettings(IniFile& f) {
+    write(f, keys::runmm, startMinimizedCheck->isChecked());
+    write(f, keys::runww, autostartCheck->isChecked());
+    write(f, keys::minimizewc, hideWhileCapturingCheck->isChecked());
+    write(f, keys::skin, skinList->currentText().toStdString());
+    write(f, keys::useskins, useSkinsCheck->isChecked());
     for (std::size_t row : kStoreOrder) {
-        write(f, kRows[row].key, std::int32_t(hotkeys[row]->value()));
+        write(f, kRows[row].key, std::int32_t(hotkeyBoxes[row]->value()));
     }
 }
 
-bool Tfrmgeneralsettings::eventFilter(QObject* watched, QEvent* event) {
+bool GeneralSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         hold(true);
     } else if (event->type() == QEvent::FocusOut) {
@@ -156,25 +160,25 @@ bool Tfrmgeneralsettings::eventFilter(QObject* watched, QEvent* event) {
     return SettingsDialog::eventFilter(watched, event);
 }
 
-void Tfrmgeneralsettings::closeEvent(QCloseEvent* event) {
+void GeneralSettingsDialog::closeEvent(QCloseEvent* event) {
     hold(false);
     SettingsDialog::closeEvent(event);
 }
 
-void Tfrmgeneralsettings::hold(bool on) {
+void GeneralSettingsDialog::hold(bool on) {
     if (on != m_holding && m_holdHotkeys) {
         m_holding = on;
         m_holdHotkeys(on);
     }
 }
 
-void Tfrmgeneralsettings::markConflicts() {
-    for (std::size_t row = 0; row < hotkeys.size(); ++row) {
-        const std::uint32_t value = hotkeys[row]->value();
+void GeneralSettingsDialog::markConflicts() {
+    for (std::size_t row = 0; row < hotkeyBoxes.size(); ++row) {
+        const std::uint32_t value = hotkeyBoxes[row]->value();
         QString why;
         if (value != 0) {
-            for (std::size_t other = 0; other < hotkeys.size(); ++other) {
-                if (other != row && hotkeys[other]->value() == value) {
+            for (std::size_t other = 0; other < hotkeyBoxes.size(); ++other) {
+                if (other != row && hotkeyBoxes[other]->value() == value) {
                     why = QStringLiteral("This hotkey is also set for \"%1\"")
                               .arg(QString::fromLatin1(kSlotCaptions[other]));
                     break;
@@ -184,7 +188,7 @@ void Tfrmgeneralsettings::markConflicts() {
                 why = QStringLiteral("Another program holds this hotkey");
             }
         }
-        hotkeys[row]->setConflict(why);
+        hotkeyBoxes[row]->setConflict(why);
     }
 }
 

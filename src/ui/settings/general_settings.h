@@ -16,7 +16,7 @@ namespace pelko {
 // "General Settings": start-up, minimizing while capturing, the skin, and the nine capture
 // hotkeys. A hotkey box that cannot be bound is marked while the user edits: a combination two
 // slots share, or one another program holds.
-class Tfrmgeneralsettings : public SettingsDialog {
+class GeneralSettingsDialog : public SettingsDialog {
     Q_OBJECT
 
   public:
@@ -28,11 +28,11 @@ class Tfrmgeneralsettings : public SettingsDialog {
     // the keyboard, a combination that is bound now reaches the box instead of capturing.
     using HoldHotkeys = std::function<void(bool hold)>;
 
-    Tfrmgeneralsettings(bool& openMark, std::string settingsFile, std::function<void()> reread,
-                        QStringList skinNames, HeldElsewhere heldElsewhere,
-                        HoldHotkeys holdHotkeys = nullptr, QWidget* parent = nullptr);
+    GeneralSettingsDialog(bool& openMark, std::string settingsFile, std::function<void()> reread,
+                          QStringList skinNames, HeldElsewhere heldElsewhere,
+                          HoldHotkeys holdHotkeys = nullptr, QWidget* parent = nullptr);
 
-    void readparams();
+    void loadSettings();
     // Marks every box whose combination cannot be bound, and clears the others' marks.
     void markConflicts();
     // Shows on the hotkey page how to bind captures in the desktop's own configuration, where
@@ -41,21 +41,21 @@ class Tfrmgeneralsettings : public SettingsDialog {
     // How the hotkey boxes learn which key a keycode is (see HotkeyBox).
     void setKeySymbols(const HotkeyBox::KeySymbols& keySymbols);
 
-    QCheckBox* cbstartminimized = nullptr;
-    QCheckBox* cbrunww = nullptr;
-    QCheckBox* cbminimize = nullptr;
-    QCheckBox* cbuseskins = nullptr;
-    QComboBox* cbskin = nullptr;
+    QCheckBox* startMinimizedCheck = nullptr;
+    QCheckBox* autostartCheck = nullptr;
+    QCheckBox* hideWhileCapturingCheck = nullptr;
+    QCheckBox* useSkinsCheck = nullptr;
+    QComboBox* skinList = nullptr;
     // In slot order: default kind, whole screen, active window, rectangle, ellipse, rounded
     // rectangle, freehand, object, fixed region.
-    std::array<HotkeyBox*, 9> hotkeys{};
-    QLabel* lbhotkeyhint = nullptr;  // hidden unless a hint is set
+    std::array<HotkeyBox*, 9> hotkeyBoxes{};
+    QLabel* hotkeyHintLabel = nullptr;  // hidden unless a hint is set
 
     // The captions of the nine slots, in slot order.
     static const std::array<const char*, 9> kSlotCaptions;
 
   protected:
-    void saveparams(IniFile& f) override;
+    void storeSettings(IniFile& f) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

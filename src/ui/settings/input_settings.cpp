@@ -35,64 +35,65 @@ struct RegionBox {
     QLineEdit* box;
     const keys::IntKey& key;
 };
-std::array<RegionBox, 4> regionBoxes(const Tfrminputsettings& dialog) {
-    return {{{dialog.txstartx, keys::startx},
-             {dialog.txstarty, keys::starty},
-             {dialog.txwidth, keys::rwidth},
-             {dialog.txheight, keys::rheight}}};
+std::array<RegionBox, 4> regionBoxes(const FixedRegionSettingsDialog& dialog) {
+    return {{{dialog.startXEdit, keys::startx},
+             {dialog.startYEdit, keys::starty},
+             {dialog.widthEdit, keys::rwidth},
+             {dialog.heightEdit, keys::rheight}}};
 }
 
 }  // namespace
 
-Tfrminputsettings::Tfrminputsettings(bool& openMark, std::string settingsFile,
-                                     std::function<void()> reread, PickRegion pickRegion,
-                                     QWidget* parent)
+FixedRegionSettingsDialog::FixedRegionSettingsDialog(bool& openMark, std::string settingsFile,
+                                                     std::function<void()> reread,
+                                                     PickRegion pickRegion, QWidget* parent)
     : SettingsDialog(openMark, std::move(settingsFile), std::move(reread), parent),
       m_pickRegion(std::move(pickRegion)) {
     setObjectName(QStringLiteral("Tfrminputsettings"));
     setWindowTitle(QStringLiteral("Input Settings"));
 
-    auto* ts1 = named(new QWidget, "ts1");
-    cbshowhint =
+    auto* generalPage = named(new QWidget, "ts1");
+    showHintCheck =
         named(new QCheckBox(QStringLiteral("Show hint while selecting area")), "cbshowhint");
-    cbshowhint->setChecked(keys::showhint.def);
-    bgcolor = named(new ColorBox, "bgcolor");
+    showHintCheck->setChecked(keys::showhint.def);
+    backgroundColorBox = named(new ColorBox, "bgcolor");
     // The colour captures fill with while the key is missing, so that "Ok" keeps it.
-    bgcolor->setColorValue(keys::screenbgcolor.def);
-    auto* general = new QVBoxLayout(ts1);
-    general->addWidget(cbshowhint);
+    backgroundColorBox->setColorValue(keys::screenbgcolor.def);
+    auto* general = new QVBoxLayout(generalPage);
+    general->addWidget(showHintCheck);
     general->addWidget(new QLabel(QStringLiteral("Non-rectangular areas background color")));
-    general->addWidget(bgcolor);
+    general->addWidget(backgroundColorBox);
     general->addStretch();
 
-    auto* ts2 = named(new QWidget, "ts2");
-    txstartx = numberBox("txstartx", keys::startx.def, this);
-    txstarty = numberBox("txstarty", keys::starty.def, this);
-    txwidth = numberBox("txwidth", keys::rwidth.def, this);
-    txheight = numberBox("txheight", keys::rheight.def, this);
-    lblselectarea = named(new LinkButton(QStringLiteral("(Select area)")), "lblselectarea");
-    auto* fixed = new QGridLayout(ts2);
+    auto* fixedRegionPage = named(new QWidget, "ts2");
+    startXEdit = numberBox("txstartx", keys::startx.def, this);
+    startYEdit = numberBox("txstarty", keys::starty.def, this);
+    widthEdit = numberBox("txwidth", keys::rwidth.def, this);
+    heightEdit = numberBox("txheight", keys::rheight.def, this);
+    selectAreaLink = named(new LinkButton(QStringLiteral("(Select area)")), "lblselectarea");
+    auto* fixed = new QGridLayout(fixedRegionPage);
     fixed->addWidget(new QLabel(QStringLiteral("Start X:")), 0, 0);
-    fixed->addWidget(txstartx, 0, 1);
+    fixed->addWidget(startXEdit, 0, 1);
     fixed->addWidget(new QLabel(QStringLiteral("Start Y:")), 0, 2);
-    fixed->addWidget(txstarty, 0, 3);
+    fixed->addWidget(startYEdit, 0, 3);
     fixed->addWidget(new QLabel(QStringLiteral("Width:")), 1, 0);
-    fixed->addWidget(txwidth, 1, 1);
+    fixed->addWidget(widthEdit, 1, 1);
     fixed->addWidget(new QLabel(QStringLiteral("Height:")), 1, 2);
-    fixed->addWidget(txheight, 1, 3);
-    fixed->addWidget(lblselectarea, 2, 0, 1, 4, Qt::AlignLeft);
+    fixed->addWidget(heightEdit, 1, 3);
+    fixed->addWidget(selectAreaLink, 2, 0, 1, 4, Qt::AlignLeft);
     fixed->setRowStretch(3, 1);
-    connect(lblselectarea, &LinkButton::clicked, this, &Tfrminputsettings::lblselectareaClick);
+    connect(selectAreaLink, &LinkButton::clicked, this,
+            &FixedRegionSettingsDialog::selectAreaOnScreen);
 
-    pages()->addTab(ts1, QStringLiteral("General Options"));
-    pages()->addTab(ts2, QStringLiteral("Fixed Region Options"));
+    pages()->addTab(generalPage, QStringLiteral("General Options"));
+    pages()->addTab(fixedRegionPage, QStringLiteral("Fixed Region Options"));
     setMinimumSize(271, 215);
-    readparams();
+    loadSettings();
 }
 
-void Tfrminputsettings::readparams() {
+void FixedRegionSettingsDialog::loadSettings() {
     const IniFile f(settingsFile());
-    cbshowhint->setChecked(read(f, keys::showhint, cbshowhint->isChecked()));
+    showHintCheck->setChecked(read(f, keys::showhint, showHintCheck->isChecked()));
     for (const auto& [box, key] : regionBoxes(*this)) {
         const std::string stored = readAsText(f, key, box->text().toStdString());
         // A hand-edited value that is not a whole number keeps the box's own value.
@@ -100,12 +101,15 @@ void Tfrminputsettings::readparams() {
             box->setText(QString::number(*parseProfileInteger(stored)));
         }
     }
-    bgcolor->setColorValue(read(f, keys::screenbgcolor, bgcolor->colorValue()));
+    backgroundColorBox->setColorValue(
+        read(f, keys::screenbgcolor, backgroundColorBox->colorValue()));
 }
 
-void Tfrminputsettings::saveparams(IniFile& f) {
-    const std::pair<QLineEdit*, const char*> boxes[] = {
-        {txstartx, "Start X"}, {txstarty, "Start Y"}, {txwidth, "Width"}, {txheight, "Height"}};
+void FixedRegionSettingsDialog::storeSettings(IniFile& f) {
+    const std::pair<QLineEdit*, const char*> boxes[] = {{startXEdit, "Start X"},
+                                                        {startYEdit, "Start Y"},
+                                                        {widthEdit, "Width"},
+                                                        {heightEdit, "Height"}};
     for (const auto& [box, label] : boxes) {
         if (!parseProfileInteger(box->text().toStdString())) {
             pages()->setCurrentIndex(FixedRegionOptions);
@@ -115,21 +119,21 @@ void Tfrminputsettings::saveparams(IniFile& f) {
     }
     // A region no capture can take: without area, or larger than a picture can be.
     if (const auto problem =
-            checkFixedRegionSize(*parseProfileInteger(txwidth->text().toStdString()),
-                                 *parseProfileInteger(txheight->text().toStdString()))) {
+            checkFixedRegionSize(*parseProfileInteger(widthEdit->text().toStdString()),
+                                 *parseProfileInteger(heightEdit->text().toStdString()))) {
         pages()->setCurrentIndex(FixedRegionOptions);
-        (problem->field == SizeField::Width ? txwidth : txheight)->setFocus();
+        (problem->field == SizeField::Width ? widthEdit : heightEdit)->setFocus();
         throw Error(problem->message);
     }
-    write(f, keys::showhint, cbshowhint->isChecked());
+    write(f, keys::showhint, showHintCheck->isChecked());
     // The boxes' text as typed (it is a whole number, checked above).
     for (const auto& [box, key] : regionBoxes(*this)) {
         writeAsText(f, key, box->text().toStdString());
     }
-    write(f, keys::screenbgcolor, bgcolor->colorValue());
+    write(f, keys::screenbgcolor, backgroundColorBox->colorValue());
 }
 
-void Tfrminputsettings::lblselectareaClick() {
+void FixedRegionSettingsDialog::selectAreaOnScreen() {
     if (!m_pickRegion) {
         return;
     }
@@ -141,10 +145,10 @@ void Tfrminputsettings::lblselectareaClick() {
     raise();
     activateWindow();
     if (picked) {
-        txstartx->setText(QString::number(picked->left));
-        txstarty->setText(QString::number(picked->top));
-        txwidth->setText(QString::number(picked->width()));
-        txheight->setText(QString::number(picked->height()));
+        startXEdit->setText(QString::number(picked->left));
+        startYEdit->setText(QString::number(picked->top));
+        widthEdit->setText(QString::number(picked->width()));
+        heightEdit->setText(QString::number(picked->height()));
     }
 }
 

@@ -15,7 +15,7 @@ class LinkButton;
 
 // "Input Settings": the hint while selecting, the colour outside non-rectangular captures, and
 // the fixed region, typed or picked on the screen.
-class Tfrminputsettings : public SettingsDialog {
+class FixedRegionSettingsDialog : public SettingsDialog {
     Q_OBJECT
 
   public:
@@ -23,23 +23,24 @@ class Tfrminputsettings : public SettingsDialog {
     // Runs the fixed-area picker: the dragged rectangle, none when it was cancelled.
     using PickRegion = std::function<std::optional<Rect>()>;
 
-    Tfrminputsettings(bool& openMark, std::string settingsFile, std::function<void()> reread,
-                      PickRegion pickRegion, QWidget* parent = nullptr);
+    FixedRegionSettingsDialog(bool& openMark, std::string settingsFile,
+                              std::function<void()> reread, PickRegion pickRegion,
+                              QWidget* parent = nullptr);
 
-    void readparams();
+    void loadSettings();
     // "(Select area)": fills the four fixed-region boxes from the picker.
-    void lblselectareaClick();
+    void selectAreaOnScreen();
 
-    QCheckBox* cbshowhint = nullptr;
-    ColorBox* bgcolor = nullptr;
-    QLineEdit* txstartx = nullptr;
-    QLineEdit* txstarty = nullptr;
-    QLineEdit* txwidth = nullptr;
-    QLineEdit* txheight = nullptr;
-    LinkButton* lblselectarea = nullptr;
+    QCheckBox* showHintCheck = nullptr;
+    ColorBox* backgroundColorBox = nullptr;
+    QLineEdit* startXEdit = nullptr;
+    QLineEdit* startYEdit = nullptr;
+    QLineEdit* widthEdit = nullptr;
+    QLineEdit* heightEdit = nullptr;
+    LinkButton* selectAreaLink = nullptr;
 
   protected:
-    void saveparams(IniFile& f) override;
+    void storeSettings(IniFile& f) override;
 
   private:
     PickRegion m_pickRegion;

@@ -36,10 +36,11 @@ namespace pelko {
 
 namespace {
 
-// A typed number past the range becomes the range's end.
-QSpinBox* spin(const char* name, int min, int max, int value) {
+// A box for a number key, within the key's range; a typed number past the range becomes the
+// range's end.
+QSpinBox* spin(const char* name, const keys::IntKey& key, int value) {
     auto* box = named(new ClampingSpinBox, name);
-    box->setRange(min, max);
+    box->setRange(key.range.min, key.range.max);
     box->setValue(value);
     return box;
 }
@@ -76,8 +77,8 @@ constexpr char kImageFilter[] =
 
 }  // namespace
 
-Tfrmoutputsettings::Tfrmoutputsettings(bool& openMark, const ProgramPaths& paths,
-                                       std::function<void()> reread, QWidget* parent)
+OutputSettingsDialog::OutputSettingsDialog(bool& openMark, const ProgramPaths& paths,
+                                           std::function<void()> reread, QWidget* parent)
     : SettingsDialog(openMark, paths.settingsFile(), std::move(reread), parent), m_paths(paths) {
     setObjectName(QStringLiteral("Tfrmoutputsettings"));
     setWindowTitle(QStringLiteral("Output Settings"));
@@ -88,87 +89,89 @@ Tfrmoutputsettings::Tfrmoutputsettings(bool& openMark, const ProgramPaths& paths
     pages()->addTab(named(createScalingPage(), "TabSheet3"), QStringLiteral("Scaling"));
     pages()->setCurrentIndex(Watermark);
     setMinimumWidth(420);
-    tbleftChange();
-    cbenablescalingClick();
-    readparams();
+    updateWatermarkControls();
+    updateScalingControls();
+    loadSettings();
 }
 
-QWidget* Tfrmoutputsettings::createFilePage() {
+QWidget* OutputSettingsDialog::createFilePage() {
     auto* page = new QWidget;
-    txfolder = named(new QLineEdit, "txfolder");
+    folderEdit = named(new QLineEdit, "txfolder");
     auto* change = named(new QPushButton(QStringLiteral("Change")), "SpeedButton4");
     auto* view = named(new QPushButton(QStringLiteral("View")), "SpeedButton5");
-    txautofilename = named(new QLineEdit(QStringLiteral("<%DATE> at <%TIME>")), "txautofilename");
+    fileNameTemplateEdit =
+        named(new QLineEdit(QStringLiteral("<%DATE> at <%TIME>")), "txautofilename");
     auto* time = named(new QPushButton(QStringLiteral("Current Time")), "SpeedButton1");
     auto* date = named(new QPushButton(QStringLiteral("Current Date")), "SpeedButton2");
     auto* number = named(new QPushButton(QStringLiteral("Screenshot Number")), "SpeedButton3");
-    lblsample = named(new QLabel, "lblsample");
-    lblsample->setTextFormat(Qt::PlainText);
+    sampleLabel = named(new QLabel, "lblsample");
+    sampleLabel->setTextFormat(Qt::PlainText);
 
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Directory to save screenshots in")), 0, 0, 1, 3);
-    grid->addWidget(txfolder, 1, 0, 1, 3);
+    grid->addWidget(folderEdit, 1, 0, 1, 3);
     auto* folderButtons = new QHBoxLayout;
     folderButtons->addStretch();
     folderButtons->addWidget(change);
     folderButtons->addWidget(view);
     grid->addLayout(folderButtons, 2, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("File name")), 3, 0, 1, 3);
-    grid->addWidget(txautofilename, 4, 0, 1, 3);
+    grid->addWidget(fileNameTemplateEdit, 4, 0, 1, 3);
     grid->addWidget(time, 5, 0);
     grid->addWidget(date, 5, 1);
     grid->addWidget(number, 5, 2);
     auto* sample = new QHBoxLayout;
     sample->addWidget(new QLabel(QStringLiteral("Sample:")));
-    sample->addWidget(lblsample, 1);
+    sample->addWidget(sampleLabel, 1);
     grid->addLayout(sample, 6, 0, 1, 3);
     grid->setRowStretch(7, 1);
 
-    connect(change, &QPushButton::clicked, this, &Tfrmoutputsettings::SpeedButton4Click);
-    connect(view, &QPushButton::clicked, this, &Tfrmoutputsettings::SpeedButton5Click);
-    connect(time, &QPushButton::clicked, this, &Tfrmoutputsettings::SpeedButton1Click);
-    connect(date, &QPushButton::clicked, this, &Tfrmoutputsettings::SpeedButton2Click);
-    connect(number, &QPushButton::clicked, this, &Tfrmoutputsettings::SpeedButton3Click);
-    connect(txautofilename, &QLineEdit::textChanged, this, &Tfrmoutputsettings::refreshSample);
+    connect(change, &QPushButton::clicked, this, &OutputSettingsDialog::chooseFolder);
+    connect(view, &QPushButton::clicked, this, &OutputSettingsDialog::viewFolder);
+    connect(time, &QPushButton::clicked, this, &OutputSettingsDialog::appendTimeToken);
+    connect(date, &QPushButton::clicked, this, &OutputSettingsDialog::appendDateToken);
+    connect(number, &QPushButton::clicked, this, &OutputSettingsDialog::appendNumberToken);
+    connect(fileNameTemplateEdit, &QLineEdit::textChanged, this,
+            &OutputSettingsDialog::refreshSample);
     return page;
 }
 
-QWidget* Tfrmoutputsettings::createFormatPage() {
+QWidget* OutputSettingsDialog::createFormatPage() {
     auto* page = new QWidget;
     auto* formats = new QGroupBox(QStringLiteral("Output File Format"));
-    cbbmp = named(new QRadioButton(QStringLiteral("BMP - Windows Bitmap")), "cbbmp");
-    cbjpg = named(new QRadioButton(QStringLiteral("JPG - JPEG Image")), "cbjpg");
-    cbpng = named(new QRadioButton(QStringLiteral("PNG - Portable Network Graphics")), "cbpng");
-    cbgif = named(new QRadioButton(QStringLiteral("GIF - CompuServe GIF")), "cbgif");
+    bmpButton = named(new QRadioButton(QStringLiteral("BMP - Windows Bitmap")), "cbbmp");
+    jpgButton = named(new QRadioButton(QStringLiteral("JPG - JPEG Image")), "cbjpg");
+    pngButton = named(new QRadioButton(QStringLiteral("PNG - Portable Network Graphics")), "cbpng");
+    gifButton = named(new QRadioButton(QStringLiteral("GIF - CompuServe GIF")), "cbgif");
     auto* formatGroup = new QButtonGroup(page);
     auto* formatLayout = new QVBoxLayout(formats);
-    for (QRadioButton* b : {cbbmp, cbjpg, cbpng, cbgif}) {
+    for (QRadioButton* b : {bmpButton, jpgButton, pngButton, gifButton}) {
         formatGroup->addButton(b);
         formatLayout->addWidget(b);
     }
 
     auto* quality = new QGroupBox(QStringLiteral("JPEG Quality"));
-    tbjpegq = named(new QSlider(Qt::Horizontal), "tbjpegq");
-    tbjpegq->setRange(0, 100);
-    tbjpegq->setTickInterval(10);
-    tbjpegq->setTickPosition(QSlider::TicksBelow);
-    tbjpegq->setValue(75);
-    sejpegq = spin("sejpegq", 0, 100, 75);
+    jpegQualitySlider = named(new QSlider(Qt::Horizontal), "tbjpegq");
+    jpegQualitySlider->setRange(keys::jpegquality.range.min, keys::jpegquality.range.max);
+    jpegQualitySlider->setTickInterval(10);
+    jpegQualitySlider->setTickPosition(QSlider::TicksBelow);
+    jpegQualitySlider->setValue(75);
+    jpegQualityBox = spin("sejpegq", keys::jpegquality, 75);
     auto* qualityLayout = new QHBoxLayout(quality);
-    qualityLayout->addWidget(tbjpegq, 1);
-    qualityLayout->addWidget(sejpegq);
-    connect(tbjpegq, &QSlider::valueChanged, sejpegq, &QSpinBox::setValue);
-    connect(sejpegq, &QSpinBox::valueChanged, tbjpegq, &QSlider::setValue);
+    qualityLayout->addWidget(jpegQualitySlider, 1);
+    qualityLayout->addWidget(jpegQualityBox);
+    connect(jpegQualitySlider, &QSlider::valueChanged, jpegQualityBox, &QSpinBox::setValue);
+    connect(jpegQualityBox, &QSpinBox::valueChanged, jpegQualitySlider, &QSlider::setValue);
 
     auto* gif = new QGroupBox(QStringLiteral("GIF Compression Method"));
-    cblzw = named(new QRadioButton(QStringLiteral("LZW")), "cblzw");
-    cbrle = named(new QRadioButton(QStringLiteral("RLE")), "cbrle");
+    lzwButton = named(new QRadioButton(QStringLiteral("LZW")), "cblzw");
+    rleButton = named(new QRadioButton(QStringLiteral("RLE")), "cbrle");
     auto* gifGroup = new QButtonGroup(page);
-    gifGroup->addButton(cblzw);
-    gifGroup->addButton(cbrle);
+    gifGroup->addButton(lzwButton);
+    gifGroup->addButton(rleButton);
     auto* gifLayout = new QHBoxLayout(gif);
-    gifLayout->addWidget(cblzw);
-    gifLayout->addWidget(cbrle);
+    gifLayout->addWidget(lzwButton);
+    gifLayout->addWidget(rleButton);
     gifLayout->addStretch();
 
     auto* layout = new QVBoxLayout(page);
@@ -179,139 +182,148 @@ QWidget* Tfrmoutputsettings::createFormatPage() {
     return page;
 }
 
-QWidget* Tfrmoutputsettings::createEditorPage() {
+QWidget* OutputSettingsDialog::createEditorPage() {
     auto* page = new QWidget;
-    exteditor = named(new QLineEdit, "exteditor");
+    paintProgramEdit = named(new QLineEdit, "exteditor");
     auto* browse = named(new QToolButton, "SpeedButton6");
     browse->setText(QStringLiteral("..."));
     browse->setToolTip(QStringLiteral("Choose the program"));
     connect(browse, &QToolButton::clicked, this, [this] {
-        const QString file =
-            QFileDialog::getOpenFileName(this, QStringLiteral("External Graphic Editor"),
-                                         exteditor->text(), QStringLiteral("Application (*)"));
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("External Graphic Editor"), paintProgramEdit->text(),
+            QStringLiteral("Application (*)"));
         if (!file.isEmpty()) {
-            exteditor->setText(file);
+            paintProgramEdit->setText(file);
         }
     });
     auto* layout = new QGridLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("External Graphic Editor")), 0, 0, 1, 2);
-    layout->addWidget(exteditor, 1, 0);
+    layout->addWidget(paintProgramEdit, 1, 0);
     layout->addWidget(browse, 1, 1);
     layout->setRowStretch(2, 1);
     return page;
 }
 
-QWidget* Tfrmoutputsettings::createWatermarkPage() {
+QWidget* OutputSettingsDialog::createWatermarkPage() {
     auto* page = new QWidget;
-    cbenable = named(new QCheckBox(QStringLiteral("Enable Watermark")), "cbenable");
-    m_lblimagefile = new QLabel(QStringLiteral("Watermark Image File"));
-    tximagefile = named(new QLineEdit, "tximagefile");
-    btnopen = named(new QToolButton, "btnopen");
-    btnopen->setText(QStringLiteral("..."));
-    btnopen->setToolTip(QStringLiteral("Choose the image"));
-    cbtransparent = named(new QCheckBox(QStringLiteral("Transparent")), "cbtransparent");
-    m_lblposition = new QLabel(QStringLiteral("Position:"));
-    cmbdirection =
+    watermarkCheck = named(new QCheckBox(QStringLiteral("Enable Watermark")), "cbenable");
+    m_watermarkFileLabel = new QLabel(QStringLiteral("Watermark Image File"));
+    watermarkFileEdit = named(new QLineEdit, "tximagefile");
+    watermarkFileButton = named(new QToolButton, "btnopen");
+    watermarkFileButton->setText(QStringLiteral("..."));
+    watermarkFileButton->setToolTip(QStringLiteral("Choose the image"));
+    transparentCheck = named(new QCheckBox(QStringLiteral("Transparent")), "cbtransparent");
+    m_cornerLabel = new QLabel(QStringLiteral("Position:"));
+    watermarkCornerList =
         list("cmbdirection", {QStringLiteral("Bottom-Left"), QStringLiteral("Bottom-Right"),
                               QStringLiteral("Top-Left"), QStringLiteral("Top-Right")});
     const QStringList units{QStringLiteral("pixels"), QStringLiteral("percents")};
-    m_lblx = new QLabel(QStringLiteral("X="));
-    setop = spin("setop", 0, 100, 10);
-    cbhtype = list("cbhtype", units);
-    m_lbly = new QLabel(QStringLiteral("Y="));
-    seleft = spin("seleft", 0, 100, 10);
-    cbvtype = list("cbvtype", units);
+    m_xLabel = new QLabel(QStringLiteral("X="));
+    watermarkXBox = spin("setop", keys::watermarkTop, 10);
+    watermarkXUnitList = list("cbhtype", units);
+    m_yLabel = new QLabel(QStringLiteral("Y="));
+    watermarkYBox = spin("seleft", keys::watermarkLeft, 10);
+    watermarkYUnitList = list("cbvtype", units);
 
     auto* grid = new QGridLayout(page);
-    grid->addWidget(cbenable, 0, 0, 1, 4);
-    grid->addWidget(m_lblimagefile, 1, 0, 1, 4);
-    grid->addWidget(tximagefile, 2, 0, 1, 3);
-    grid->addWidget(btnopen, 2, 3);
-    grid->addWidget(cbtransparent, 3, 0, 1, 4);
-    grid->addWidget(m_lblposition, 4, 0);
-    grid->addWidget(cmbdirection, 4, 1, 1, 2);
-    grid->addWidget(m_lblx, 5, 0);
-    grid->addWidget(setop, 5, 1);
-    grid->addWidget(cbhtype, 5, 2);
-    grid->addWidget(m_lbly, 6, 0);
-    grid->addWidget(seleft, 6, 1);
-    grid->addWidget(cbvtype, 6, 2);
+    grid->addWidget(watermarkCheck, 0, 0, 1, 4);
+    grid->addWidget(m_watermarkFileLabel, 1, 0, 1, 4);
+    grid->addWidget(watermarkFileEdit, 2, 0, 1, 3);
+    grid->addWidget(watermarkFileButton, 2, 3);
+    grid->addWidget(transparentCheck, 3, 0, 1, 4);
+    grid->addWidget(m_cornerLabel, 4, 0);
+    grid->addWidget(watermarkCornerList, 4, 1, 1, 2);
+    grid->addWidget(m_xLabel, 5, 0);
+    grid->addWidget(watermarkXBox, 5, 1);
+    grid->addWidget(watermarkXUnitList, 5, 2);
+    grid->addWidget(m_yLabel, 6, 0);
+    grid->addWidget(watermarkYBox, 6, 1);
+    grid->addWidget(watermarkYUnitList, 6, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(7, 1);
 
-    connect(btnopen, &QToolButton::clicked, this, [this] {
-        const QString file =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Watermark Image File"),
-                                         tximagefile->text(), QString::fromLatin1(kImageFilter));
+    connect(watermarkFileButton, &QToolButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Watermark Image File"), watermarkFileEdit->text(),
+            QString::fromLatin1(kImageFilter));
         if (!file.isEmpty()) {
-            tximagefile->setText(file);
+            watermarkFileEdit->setText(file);
         }
     });
-    connect(cbenable, &QCheckBox::toggled, this, &Tfrmoutputsettings::tbleftChange);
-    connect(cbtransparent, &QCheckBox::toggled, this, &Tfrmoutputsettings::tbleftChange);
-    connect(tximagefile, &QLineEdit::textChanged, this, &Tfrmoutputsettings::tbleftChange);
-    connect(cmbdirection, &QComboBox::currentIndexChanged, this, &Tfrmoutputsettings::tbleftChange);
+    connect(watermarkCheck, &QCheckBox::toggled, this,
+            &OutputSettingsDialog::updateWatermarkControls);
+    connect(transparentCheck, &QCheckBox::toggled, this,
+            &OutputSettingsDialog::updateWatermarkControls);
+    connect(watermarkFileEdit, &QLineEdit::textChanged, this,
+            &OutputSettingsDialog::updateWatermarkControls);
+    connect(watermarkCornerList, &QComboBox::currentIndexChanged, this,
+            &OutputSettingsDialog::updateWatermarkControls);
     return page;
 }
 
-QWidget* Tfrmoutputsettings::createScalingPage() {
+QWidget* OutputSettingsDialog::createScalingPage() {
     auto* page = new QWidget;
-    cbenablescaling = named(new QCheckBox(QStringLiteral("Enable Scaling")), "cbenablescaling");
-    m_lblwidth = new QLabel(QStringLiteral("Width"));
-    sesclwidth = spin("sesclwidth", 0, 9999, 90);
-    m_lblheight = new QLabel(QStringLiteral("Height"));
-    sesclheight = spin("sesclheight", 0, 9999, 90);
-    cbpercent = named(new QRadioButton(QStringLiteral("Percent of original image")), "cbpercent");
-    cbpixels = named(new QRadioButton(QStringLiteral("Pixels")), "cbpixels");
-    cbpercent->setChecked(true);
+    scalingCheck = named(new QCheckBox(QStringLiteral("Enable Scaling")), "cbenablescaling");
+    m_widthLabel = new QLabel(QStringLiteral("Width"));
+    scaledWidthBox = spin("sesclwidth", keys::scalingWidth, 90);
+    m_heightLabel = new QLabel(QStringLiteral("Height"));
+    scaledHeightBox = spin("sesclheight", keys::scalingHeight, 90);
+    percentButton =
+        named(new QRadioButton(QStringLiteral("Percent of original image")), "cbpercent");
+    pixelsButton = named(new QRadioButton(QStringLiteral("Pixels")), "cbpixels");
+    percentButton->setChecked(true);
     auto* group = new QButtonGroup(page);
-    group->addButton(cbpercent);
-    group->addButton(cbpixels);
+    group->addButton(percentButton);
+    group->addButton(pixelsButton);
 
     auto* grid = new QGridLayout(page);
-    grid->addWidget(cbenablescaling, 0, 0, 1, 2);
-    grid->addWidget(m_lblwidth, 1, 0);
-    grid->addWidget(sesclwidth, 1, 1);
-    grid->addWidget(m_lblheight, 2, 0);
-    grid->addWidget(sesclheight, 2, 1);
-    grid->addWidget(cbpercent, 3, 0, 1, 2);
-    grid->addWidget(cbpixels, 4, 0, 1, 2);
+    grid->addWidget(scalingCheck, 0, 0, 1, 2);
+    grid->addWidget(m_widthLabel, 1, 0);
+    grid->addWidget(scaledWidthBox, 1, 1);
+    grid->addWidget(m_heightLabel, 2, 0);
+    grid->addWidget(scaledHeightBox, 2, 1);
+    grid->addWidget(percentButton, 3, 0, 1, 2);
+    grid->addWidget(pixelsButton, 4, 0, 1, 2);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(5, 1);
-    connect(cbenablescaling, &QCheckBox::toggled, this, &Tfrmoutputsettings::cbenablescalingClick);
+    connect(scalingCheck, &QCheckBox::toggled, this, &OutputSettingsDialog::updateScalingControls);
     return page;
 }
 
-void Tfrmoutputsettings::readparams() {
+void OutputSettingsDialog::loadSettings() {
     const IniFile f(settingsFile());
-    txfolder->setText(str(m_paths.resolvedFolder(read(f, keys::saveto, std8(txfolder->text())))));
-    txautofilename->setText(str(read(f, keys::screensfilename, std8(txautofilename->text()))));
+    folderEdit->setText(
+        str(m_paths.resolvedFolder(read(f, keys::saveto, std8(folderEdit->text())))));
+    fileNameTemplateEdit->setText(
+        str(read(f, keys::screensfilename, std8(fileNameTemplateEdit->text()))));
     refreshSample();
-    exteditor->setText(str(read(f, keys::exteditor, m_paths.paintProgram)));
-    tximagefile->setText(str(read(f, keys::watermarkImagefile, m_paths.defaultWatermark())));
-    setClamped(setop, read(f, keys::watermarkTop, setop->value()));
-    setClamped(seleft, read(f, keys::watermarkLeft, seleft->value()));
-    cbenable->setChecked(read(f, keys::watermarkEnable, cbenable->isChecked()));
-    cbtransparent->setChecked(read(f, keys::watermarkTransparent, cbtransparent->isChecked()));
-    setIndex(cmbdirection, read(f, keys::watermarkDirection, cmbdirection->currentIndex()));
-    setIndex(cbhtype, read(f, keys::watermarkHtype, cbhtype->currentIndex()));
-    setIndex(cbvtype, read(f, keys::watermarkVtype, cbvtype->currentIndex()));
-    cbenablescaling->setChecked(read(f, keys::scalingEnable, cbenablescaling->isChecked()));
-    setClamped(sesclwidth, read(f, keys::scalingWidth, sesclwidth->value()));
-    setClamped(sesclheight, read(f, keys::scalingHeight, sesclheight->value()));
+    paintProgramEdit->setText(str(read(f, keys::exteditor, m_paths.paintProgram)));
+    watermarkFileEdit->setText(str(read(f, keys::watermarkImagefile, m_paths.defaultWatermark())));
+    setClamped(watermarkXBox, read(f, keys::watermarkTop, watermarkXBox->value()));
+    setClamped(watermarkYBox, read(f, keys::watermarkLeft, watermarkYBox->value()));
+    watermarkCheck->setChecked(read(f, keys::watermarkEnable, watermarkCheck->isChecked()));
+    transparentCheck->setChecked(
+        read(f, keys::watermarkTransparent, transparentCheck->isChecked()));
+    setIndex(watermarkCornerList,
+             read(f, keys::watermarkDirection, watermarkCornerList->currentIndex()));
+    setIndex(watermarkXUnitList, read(f, keys::watermarkHtype, watermarkXUnitList->currentIndex()));
+    setIndex(watermarkYUnitList, read(f, keys::watermarkVtype, watermarkYUnitList->currentIndex()));
+    scalingCheck->setChecked(read(f, keys::scalingEnable, scalingCheck->isChecked()));
+    setClamped(scaledWidthBox, read(f, keys::scalingWidth, scaledWidthBox->value()));
+    setClamped(scaledHeightBox, read(f, keys::scalingHeight, scaledHeightBox->value()));
     switch (read(f, keys::scalingStype)) {
-        case 1:
-            cbpercent->setChecked(true);
+        case kScalePercent:
+            percentButton->setChecked(true);
             break;
-        case 2:
-            cbpixels->setChecked(true);
+        case kScalePixels:
+            pixelsButton->setChecked(true);
             break;
         default:
             break;
     }
-    cbenablescalingClick();
+    updateScalingControls();
 
-    QRadioButton* const formats[] = {cbbmp, cbjpg, cbpng, cbgif};
+    QRadioButton* const formats[] = {bmpButton, jpgButton, pngButton, gifButton};
     const std::int32_t format = read(f, keys::formatFr);
     for (std::size_t i = 0; i < std::size(formats); ++i) {
         formats[i]->group()->setExclusive(false);
@@ -324,21 +336,21 @@ void Tfrmoutputsettings::readparams() {
     if (exists(f, keys::gifcomp)) {
         gifMethod = read(f, keys::gifcomp, 1) == 2 ? 2 : 1;
     }
-    cblzw->group()->setExclusive(false);
-    cblzw->setChecked(gifMethod == 1);
-    cbrle->setChecked(gifMethod == 2);
-    cblzw->group()->setExclusive(true);
+    lzwButton->group()->setExclusive(false);
+    lzwButton->setChecked(gifMethod == 1);
+    rleButton->setChecked(gifMethod == 2);
+    lzwButton->group()->setExclusive(true);
     // The quality the encoders use: settings/jcq, the factory quality when it is missing or 0.
     std::int32_t quality = read(f, keys::jcq);
-    if (quality <= 0) {
+    if (quality < keys::jcq.range.min) {
         quality = keys::jcq.factory;
     }
-    tbjpegq->setValue(std::clamp(quality, 0, 100));
-    sejpegq->setValue(tbjpegq->value());
+    jpegQualitySlider->setValue(keys::jpegquality.range.clamp(quality));
+    jpegQualityBox->setValue(jpegQualitySlider->value());
 }
 
-void Tfrmoutputsettings::checkScaling() {
-    if (!cbenablescaling->isChecked()) {
+void OutputSettingsDialog::checkScaling() {
+    if (!scalingCheck->isChecked()) {
         return;
     }
     // A percentage is checked against a capture of the whole screen, in device pixels.
@@ -346,45 +358,49 @@ void Tfrmoutputsettings::checkScaling() {
     if (const QScreen* primary = QGuiApplication::primaryScreen()) {
         screen = primary->geometry().size() * primary->devicePixelRatio();
     }
-    const int kind = cbpixels->isChecked() ? kScalePixels : kScalePercent;
+    const int kind = pixelsButton->isChecked() ? kScalePixels : kScalePercent;
     if (const auto problem =
-            checkScalingSize(kind, sesclwidth->value(), sesclheight->value(), sesclwidth->maximum(),
+            checkScalingSize(kind, scaledWidthBox->value(), scaledHeightBox->value(),
                              screen.width(), screen.height())) {
         pages()->setCurrentIndex(Scaling);
-        (problem->field == SizeField::Width ? sesclwidth : sesclheight)->setFocus();
+        (problem->field == SizeField::Width ? scaledWidthBox : scaledHeightBox)->setFocus();
         throw Error(problem->message);
     }
 }
 
-void Tfrmoutputsettings::saveparams(IniFile& f) {
+void OutputSettingsDialog::storeSettings(IniFile& f) {
     checkScaling();
     // A folder typed without the closing "/" is stored with it, as the folder picker gives it:
     // file names are the folder followed by the name template.
-    if (const QString folder = txfolder->text();
+    if (const QString folder = folderEdit->text();
         !folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && QFileInfo(folder).isDir()) {
-        txfolder->setText(folder + QLatin1Char('/'));
+        folderEdit->setText(folder + QLatin1Char('/'));
     }
-    write(f, keys::saveto, m_paths.storedFolder(std8(txfolder->text())));
-    write(f, keys::screensfilename, std8(txautofilename->text()));
-    write(f, keys::exteditor, std8(exteditor->text()));
-    write(f, keys::watermarkImagefile, std8(tximagefile->text()));
-    write(f, keys::watermarkTop, setop->value());
-    write(f, keys::watermarkLeft, seleft->value());
-    write(f, keys::watermarkEnable, cbenable->isChecked());
-    write(f, keys::watermarkTransparent, cbtransparent->isChecked());
-    write(f, keys::watermarkDirection, cmbdirection->currentIndex());
-    write(f, keys::watermarkHtype, cbhtype->currentIndex());
-    write(f, keys::watermarkVtype, cbvtype->currentIndex());
-    write(f, keys::scalingEnable, cbenablescaling->isChecked());
-    write(f, keys::scalingWidth, sesclwidth->value());
-    write(f, keys::scalingHeight, sesclheight->value());
-    if (cbpercent->isChecked()) {
-        write(f, keys::scalingStype, 1);
-    } else if (cbpixels->isChecked()) {
-        write(f, keys::scalingStype, 2);
+    write(f, keys::saveto, m_paths.storedFolder(std8(folderEdit->text())));
+    write(f, keys::screensfilename, std8(fileNameTemplateEdit->text()));
+    write(f, keys::exteditor, std8(paintProgramEdit->text()));
+    write(f, keys::watermarkImagefile, std8(watermarkFileEdit->text()));
+    write(f, keys::watermarkTop, watermarkXBox->value());
+    write(f, keys::watermarkLeft, watermarkYBox->value());
+    write(f, keys::watermarkEnable, watermarkCheck->isChecked());
+    write(f, keys::watermarkTransparent, transparentCheck->isChecked());
+    write(f, keys::watermarkDirection, watermarkCornerList->currentIndex());
+    write(f, keys::watermarkHtype, watermarkXUnitList->currentIndex());
+    write(f, keys::watermarkVtype, watermarkYUnitList->currentIndex());
+    write(f, keys::scalingEnable, scalingCheck->isChecked());
+    write(f, keys::scalingWidth, scaledWidthBox->value());
+    write(f, keys::scalingHeight, scaledHeightBox->value());
+    if (percentButton->isChecked()) {
+        write(f, keys::scalingStype, kScalePercent);
+    } else if (pixelsButton->isChecked()) {
+        write(f, keys::scalingStype, kScalePixels);
     }
-    const std::pair<QRadioButton*, const char*> formats[] = {
-        {cbbmp, "bmp"}, {cbjpg, "jpg"}, {cbpng, "png"}, {cbgif, "gif"}};
+    // In the order of the format codes, which is that of the names main/saveas takes.
+    const std::pair<QRadioButton*, std::string_view> formats[] = {
+        {bmpButton, keys::kImageFormatNames[0]},
+        {jpgButton, keys::kImageFormatNames[1]},
+        {pngButton, keys::kImageFormatNames[2]},
+        {gifButton, keys::kImageFormatNames[3]}};
     for (std::size_t i = 0; i < std::size(formats); ++i) {
         if (formats[i].first->isChecked()) {
             write(f, keys::formatFr, std::int32_t(i) + 1);
@@ -395,19 +411,19 @@ void Tfrmoutputsettings::saveparams(IniFile& f) {
             write(f, keys::saveas, extension);
         }
     }
-    if (cblzw->isChecked() || cbrle->isChecked()) {
-        const std::int32_t method = cblzw->isChecked() ? 1 : 2;
+    if (lzwButton->isChecked() || rleButton->isChecked()) {
+        const std::int32_t method = lzwButton->isChecked() ? 1 : 2;
         write(f, keys::gifmethod, method);
         write(f, keys::gifcomp, method);
     }
-    write(f, keys::jpegquality, tbjpegq->value());
+    write(f, keys::jpegquality, jpegQualitySlider->value());
     // Quality 0 means "not set" to the encoders' reader, which then takes its factory value;
-    // the lowest quality they can be given is 1.
-    write(f, keys::jcq, std::max(tbjpegq->value(), 1));
+    // the box's 0 is stored as the lowest quality they can be given.
+    write(f, keys::jcq, std::max(jpegQualitySlider->value(), keys::jcq.range.min));
 }
 
-void Tfrmoutputsettings::afterSave() {
-    const QString folder = txfolder->text();
+void OutputSettingsDialog::afterSave() {
+    const QString folder = folderEdit->text();
     const QFileInfo info(folder);
     QString problem;
     if (folder.isEmpty()) {
@@ -432,52 +448,56 @@ void Tfrmoutputsettings::afterSave() {
     }
 }
 
-void Tfrmoutputsettings::refreshSample() {
+void OutputSettingsDialog::refreshSample() {
     const auto number = std::int32_t(QRandomGenerator::global()->bounded(20));
-    lblsample->setText(str(ExpandFileNameTemplate(std8(txautofilename->text()), number, localNow)));
+    sampleLabel->setText(
+        str(ExpandFileNameTemplate(std8(fileNameTemplateEdit->text()), number, localNow)));
 }
 
-void Tfrmoutputsettings::SpeedButton1Click() {
-    txautofilename->setText(txautofilename->text() + QStringLiteral("<%TIME>"));
+void OutputSettingsDialog::appendTimeToken() {
+    fileNameTemplateEdit->setText(fileNameTemplateEdit->text() + QStringLiteral("<%TIME>"));
 }
 
-void Tfrmoutputsettings::SpeedButton2Click() {
-    txautofilename->setText(txautofilename->text() + QStringLiteral("<%DATE>"));
+void OutputSettingsDialog::appendDateToken() {
+    fileNameTemplateEdit->setText(fileNameTemplateEdit->text() + QStringLiteral("<%DATE>"));
 }
 
-void Tfrmoutputsettings::SpeedButton3Click() {
-    txautofilename->setText(txautofilename->text() + QStringLiteral("<%SSNUM>"));
+void OutputSettingsDialog::appendNumberToken() {
+    fileNameTemplateEdit->setText(fileNameTemplateEdit->text() + QStringLiteral("<%SSNUM>"));
 }
 
-void Tfrmoutputsettings::SpeedButton4Click() {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Please Select Folder"), txfolder->text(), QFileDialog::ShowDirsOnly);
+void OutputSettingsDialog::chooseFolder() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Please Select Folder"),
+                                          folderEdit->text(), QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty()) {
         setChosenFolder(folder);
     }
 }
 
-void Tfrmoutputsettings::setChosenFolder(const QString& folder) {
-    txfolder->setText(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+void OutputSettingsDialog::setChosenFolder(const QString& folder) {
+    folderEdit->setText(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
-void Tfrmoutputsettings::SpeedButton5Click() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(txfolder->text()));
+void OutputSettingsDialog::viewFolder() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folderEdit->text()));
 }
 
-void Tfrmoutputsettings::tbleftChange() {
-    const bool on = cbenable->isChecked();
+void OutputSettingsDialog::updateWatermarkControls() {
+    const bool on = watermarkCheck->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{
-             tximagefile, btnopen, cbhtype, cbvtype, setop, seleft, cbtransparent, cmbdirection,
-             m_lblimagefile, m_lblposition, m_lblx, m_lbly}) {
+             watermarkFileEdit, watermarkFileButton, watermarkXUnitList, watermarkYUnitList,
+             watermarkXBox, watermarkYBox, transparentCheck, watermarkCornerList,
+             m_watermarkFileLabel, m_cornerLabel, m_xLabel, m_yLabel}) {
         w->setEnabled(on);
     }
 }
 
-void Tfrmoutputsettings::cbenablescalingClick() {
-    const bool on = cbenablescaling->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{sesclwidth, sesclheight, cbpercent, cbpixels,
-                                                      m_lblwidth, m_lblheight}) {
+void OutputSettingsDialog::updateScalingControls() {
+    const bool on = scalingCheck->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{scaledWidthBox, scaledHeightBox, percentButton,
+                                         pixelsButton, m_widthLabel, m_heightLabel}) {
         w->setEnabled(on);
     }
 }

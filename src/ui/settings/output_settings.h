@@ -18,60 +18,62 @@ namespace pelko {
 // quality and GIF method, the external paint program, the watermark and the scaling. Loads
 // settings.ini when created; "Ok" stores every control (the JPEG quality and GIF method also
 // into the keys the encoders read).
-class Tfrmoutputsettings : public SettingsDialog {
+class OutputSettingsDialog : public SettingsDialog {
     Q_OBJECT
 
   public:
     enum Page { File = 0, FileFormat = 1, GraphicEditor = 2, Watermark = 3, Scaling = 4 };
 
-    Tfrmoutputsettings(bool& openMark, const ProgramPaths& paths, std::function<void()> reread,
-                       QWidget* parent = nullptr);
+    OutputSettingsDialog(bool& openMark, const ProgramPaths& paths, std::function<void()> reread,
+                         QWidget* parent = nullptr);
 
-    void readparams();
+    // Shows settings.ini in the controls.
+    void loadSettings();
 
     // The template buttons: append their token to the file-name template.
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
+    void appendTimeToken();
+    void appendDateToken();
+    void appendNumberToken();
     // The folder picker; the chosen folder gets a trailing "/".
-    void SpeedButton4Click();
+    void chooseFolder();
     // Opens the folder in the desktop's file manager.
-    void SpeedButton5Click();
+    void viewFolder();
     // Puts a chosen folder into the folder box, with a trailing "/".
     void setChosenFolder(const QString& folder);
     // The watermark and scaling enable rules.
-    void tbleftChange();
-    void cbenablescalingClick();
+    void updateWatermarkControls();
+    void updateScalingControls();
 
-    QLineEdit* txfolder = nullptr;
-    QLineEdit* txautofilename = nullptr;
-    QLabel* lblsample = nullptr;
-    QRadioButton* cbbmp = nullptr;
-    QRadioButton* cbjpg = nullptr;
-    QRadioButton* cbpng = nullptr;
-    QRadioButton* cbgif = nullptr;
-    QSlider* tbjpegq = nullptr;
-    QSpinBox* sejpegq = nullptr;
-    QRadioButton* cblzw = nullptr;
-    QRadioButton* cbrle = nullptr;
-    QLineEdit* exteditor = nullptr;
-    QCheckBox* cbenable = nullptr;
-    QLineEdit* tximagefile = nullptr;
-    QToolButton* btnopen = nullptr;
-    QCheckBox* cbtransparent = nullptr;
-    QComboBox* cmbdirection = nullptr;
-    QSpinBox* setop = nullptr;
-    QComboBox* cbhtype = nullptr;
-    QSpinBox* seleft = nullptr;
-    QComboBox* cbvtype = nullptr;
-    QCheckBox* cbenablescaling = nullptr;
-    QSpinBox* sesclwidth = nullptr;
-    QSpinBox* sesclheight = nullptr;
-    QRadioButton* cbpercent = nullptr;
-    QRadioButton* cbpixels = nullptr;
+    QLineEdit* folderEdit = nullptr;
+    QLineEdit* fileNameTemplateEdit = nullptr;
+    QLabel* sampleLabel = nullptr;
+    QRadioButton* bmpButton = nullptr;
+    QRadioButton* jpgButton = nullptr;
+    QRadioButton* pngButton = nullptr;
+    QRadioButton* gifButton = nullptr;
+    QSlider* jpegQualitySlider = nullptr;
+    QSpinBox* jpegQualityBox = nullptr;
+    QRadioButton* lzwButton = nullptr;
+    QRadioButton* rleButton = nullptr;
+    QLineEdit* paintProgramEdit = nullptr;
+    QCheckBox* watermarkCheck = nullptr;
+    QLineEdit* watermarkFileEdit = nullptr;
+    QToolButton* watermarkFileButton = nullptr;
+    QCheckBox* transparentCheck = nullptr;
+    QComboBox* watermarkCornerList = nullptr;
+    // "X=" and "Y=", stored as watermark/top and watermark/left.
+    QSpinBox* watermarkXBox = nullptr;
+    QComboBox* watermarkXUnitList = nullptr;
+    QSpinBox* watermarkYBox = nullptr;
+    QComboBox* watermarkYUnitList = nullptr;
+    QCheckBox* scalingCheck = nullptr;
+    QSpinBox* scaledWidthBox = nullptr;
+    QSpinBox* scaledHeightBox = nullptr;
+    QRadioButton* percentButton = nullptr;
+    QRadioButton* pixelsButton = nullptr;
 
   protected:
-    void saveparams(IniFile& f) override;
+    void storeSettings(IniFile& f) override;
     void afterSave() override;
 
   private:
@@ -85,12 +87,12 @@ class Tfrmoutputsettings : public SettingsDialog {
     void checkScaling();
 
     ProgramPaths m_paths;
-    QLabel* m_lblimagefile = nullptr;
-    QLabel* m_lblposition = nullptr;
-    QLabel* m_lblx = nullptr;
-    QLabel* m_lbly = nullptr;
-    QLabel* m_lblwidth = nullptr;
-    QLabel* m_lblheight = nullptr;
+    QLabel* m_watermarkFileLabel = nullptr;
+    QLabel* m_cornerLabel = nullptr;
+    QLabel* m_xLabel = nullptr;
+    QLabel* m_yLabel = nullptr;
+    QLabel* m_widthLabel = nullptr;
+    QLabel* m_heightLabel = nullptr;
 };
 
 }  // namespace pelko

@@ -26,18 +26,18 @@ SettingsDialog::SettingsDialog(bool& openMark, std::string settingsFile,
     setWindowIcon(pelkoIcon());
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &SettingsDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &SettingsDialog::Button2Click);
+    okButton = new QPushButton(QStringLiteral("Ok"), this);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Button2"));
+    connect(okButton, &QPushButton::clicked, this, &SettingsDialog::storeAndClose);
+    connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::closeWithoutStoring);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_pages);
@@ -74,22 +74,22 @@ void SettingsDialog::showPage(int index) {
 void SettingsDialog::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            Button1Click();
+            storeAndClose();
             return;
         }
         if (event->key() == Qt::Key_Escape) {
-            Button2Click();
+            closeWithoutStoring();
             return;
         }
     }
     QWidget::keyPressEvent(event);
 }
 
-void SettingsDialog::Button1Click() {
+void SettingsDialog::storeAndClose() {
     const bool saved = runAction(this, [this] {
         IniFile f(m_settingsFile);
         IniFile::Batch batch(f);
-        saveparams(f);
+        storeSettings(f);
         batch.commit();
     });
     if (!saved) {
@@ -102,7 +102,7 @@ void SettingsDialog::Button1Click() {
     close();
 }
 
-void SettingsDialog::Button2Click() {
+void SettingsDialog::closeWithoutStoring() {
     close();
 }
 

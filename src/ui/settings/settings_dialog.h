@@ -30,21 +30,22 @@ class SettingsDialog : public QWidget {
     // Shows the page, brings the dialog to the front and gives it the focus.
     void showPage(int index);
 
-    void Button1Click();
-    void Button2Click();
+    // "Ok" and "Cancel".
+    void storeAndClose();
+    void closeWithoutStoring();
 
   protected:
     // The settings file, read or written by the subclass in its own order.
     const std::string& settingsFile() const { return m_settingsFile; }
-    virtual void saveparams(IniFile& f) = 0;
+    virtual void storeSettings(IniFile& f) = 0;
     // Checks to show after the values are stored (warnings only).
     virtual void afterSave() {}
     void closeEvent(QCloseEvent* event) override;
     // Return is "Ok", Escape is "Cancel".
     void keyPressEvent(QKeyEvent* event) override;
 
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
   private:
     bool& m_openMark;

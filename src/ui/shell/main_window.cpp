@@ -320,40 +320,40 @@ void TForm1::lblscreensadv2Click() {
     // An open dialog comes forward on "File"; a new one opens there only while captures are
     // saved to files, and otherwise on the page it opens with, "Watermark".
     const bool open = OutputSettingsOpen && m_outputSettings;
-    openOutputSettings(open || mnsave->isChecked() ? Tfrmoutputsettings::File
-                                                   : Tfrmoutputsettings::Watermark);
+    openOutputSettings(open || mnsave->isChecked() ? OutputSettingsDialog::File
+                                                   : OutputSettingsDialog::Watermark);
 }
 
 void TForm1::label1Click() {
-    openOutputSettings(Tfrmoutputsettings::Watermark);
+    openOutputSettings(OutputSettingsDialog::Watermark);
 }
 
 void TForm1::label2Click() {
-    openOutputSettings(Tfrmoutputsettings::Scaling);
+    openOutputSettings(OutputSettingsDialog::Scaling);
 }
 
 void TForm1::lblscreensadvClick() {
-    openGeneralSettings(Tfrmgeneralsettings::General);
+    openGeneralSettings(GeneralSettingsDialog::General);
 }
 
 void TForm1::lbledithkClick() {
-    openGeneralSettings(Tfrmgeneralsettings::Hotkeys);
+    openGeneralSettings(GeneralSettingsDialog::Hotkeys);
 }
 
 void TForm1::rereadSettings() {
     readparams(m_settings, m_services.paths, *this);
 }
 
-Tfrmoutputsettings* TForm1::openOutputSettings(int page) {
+OutputSettingsDialog* TForm1::openOutputSettings(int page) {
     if (!OutputSettingsOpen || !m_outputSettings) {
-        m_outputSettings = new Tfrmoutputsettings(
+        m_outputSettings = new OutputSettingsDialog(
             OutputSettingsOpen, m_services.paths, [this] { rereadSettings(); }, this);
     }
     m_outputSettings->showPage(page);
     return m_outputSettings;
 }
 
-Tfrminputsettings* TForm1::openInputSettings() {
+FixedRegionSettingsDialog* TForm1::openInputSettings() {
     if (!InputSettingsOpen || !m_inputSettings) {
         auto pick = [this]() -> std::optional<Rect> {
             if (!m_services.screen) {
@@ -363,20 +363,20 @@ Tfrminputsettings* TForm1::openInputSettings() {
                              m_services.overlayAbilities)
                 .pickRegion();
         };
-        m_inputSettings = new Tfrminputsettings(
+        m_inputSettings = new FixedRegionSettingsDialog(
             InputSettingsOpen, m_services.paths.settingsFile(), [this] { rereadSettings(); }, pick,
             this);
     }
     m_inputSettings->showPage(m_settings.currentMode == int(CaptureMode::FixedRegion)
-                                  ? Tfrminputsettings::FixedRegionOptions
-                                  : Tfrminputsettings::GeneralOptions);
+                                  ? FixedRegionSettingsDialog::FixedRegionOptions
+                                  : FixedRegionSettingsDialog::GeneralOptions);
     return m_inputSettings;
 }
 
-Tfrmgeneralsettings* TForm1::openGeneralSettings(int page) {
+GeneralSettingsDialog* TForm1::openGeneralSettings(int page) {
     if (!GeneralSettingsOpen || !m_generalSettings) {
         // Hotkeys the new values could not bind are named at once, as at start.
-        m_generalSettings = new Tfrmgeneralsettings(
+        m_generalSettings = new GeneralSettingsDialog(
             GeneralSettingsOpen, m_services.paths.settingsFile(),
             [this] {
                 rereadSettings();

@@ -26,9 +26,9 @@ class ElidingButton;
 class OverlayWindow;
 class LinkButton;
 class Tfrmabout;
-class Tfrmgeneralsettings;
-class Tfrminputsettings;
-class Tfrmoutputsettings;
+class GeneralSettingsDialog;
+class FixedRegionSettingsDialog;
+class OutputSettingsDialog;
 
 // The main window: the capture button, the capture settings, the tray icon with its menu, and
 // the nine hotkey slots. It holds the settings the window shows (MainSettings) and wires the
@@ -65,10 +65,10 @@ class TForm1 : public QWidget, public SettingsHost, public CaptureHost {
     // asked for, otherwise a new one loads settings.ini and opens on that page. Pages of the
     // output settings: 0 "File", 1 "File Format", 2 "Graphic Editor", 3 "Watermark",
     // 4 "Scaling"; of the general settings: 0 "General", 1 "Hotkeys".
-    Tfrmoutputsettings* openOutputSettings(int page);
-    Tfrmgeneralsettings* openGeneralSettings(int page);
+    OutputSettingsDialog* openOutputSettings(int page);
+    GeneralSettingsDialog* openGeneralSettings(int page);
     // On "Fixed Region Options" when the default capture kind is the fixed region.
-    Tfrminputsettings* openInputSettings();
+    FixedRegionSettingsDialog* openInputSettings();
     // Re-reads settings.ini after a settings dialog stored its values.
     void rereadSettings();
     // Tells the user, in one message, which hotkey slots could not be bound.
@@ -152,9 +152,9 @@ class TForm1 : public QWidget, public SettingsHost, public CaptureHost {
     Skins m_skins;
     QPointer<Tfrmabout> m_about;
     QTimer* m_countdownExpiry = nullptr;
-    QPointer<Tfrmoutputsettings> m_outputSettings;
-    QPointer<Tfrminputsettings> m_inputSettings;
-    QPointer<Tfrmgeneralsettings> m_generalSettings;
+    QPointer<OutputSettingsDialog> m_outputSettings;
+    QPointer<FixedRegionSettingsDialog> m_inputSettings;
+    QPointer<GeneralSettingsDialog> m_generalSettings;
     bool m_closed = false;
 
     // The client area.

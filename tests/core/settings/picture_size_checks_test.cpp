@@ -68,9 +68,7 @@ TEST(PictureSizeChecks, ScalingHasAreaAndTheScaledScreenFits) {
              "Height must be from 1 to 258 percent with a width of 9999 percent" + reason,
              SizeField::Height},
         },
-        [](long long w, long long h) {
-            return checkScalingSize(kScalePercent, w, h, 9999, 1920, 1080);
-        });
+        [](long long w, long long h) { return checkScalingSize(kScalePercent, w, h, 1920, 1080); });
     expectCases(
         {
             {9999, 9999, "", SizeField::Width},
@@ -78,9 +76,7 @@ TEST(PictureSizeChecks, ScalingHasAreaAndTheScaledScreenFits) {
             {640, 0, "Height must be from 1 to 9999 with a width of 640", SizeField::Height},
             {10000, 480, "Width must be from 1 to 9999 with a height of 480", SizeField::Width},
         },
-        [](long long w, long long h) {
-            return checkScalingSize(kScalePixels, w, h, 9999, 1920, 1080);
-        });
+        [](long long w, long long h) { return checkScalingSize(kScalePixels, w, h, 1920, 1080); });
 }
 
 }  // namespace
