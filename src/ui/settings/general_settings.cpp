@@ -48,11 +48,10 @@ const std::array<const char*, 9> Tfrmgeneralsettings::kSlotCaptions{
     "Capture freehand region",    "Capture object",        "Capture fixed region",
 };
 
-Tfrmgeneralsettings::Tfrmgeneralsettings(bool& openMark, std::string settingsFile,
-                                         std::function<void()> reread, QStringList skinNames,
-                                         HeldElsewhere heldElsewhere, HoldHotkeys holdHotkeys,
-                                         QWidget* parent)
-    : SettingsDialog(openMark, std::move(settingsFile), std::move(reread), parent),
+Tfrmgeneralsettings::Tfrmgeneralsettings(std::string settingsFile, std::function<void()> reread,
+                                         QStringList skinNames, HeldElsewhere heldElsewhere,
+                                         HoldHotkeys holdHotkeys, QWidget* parent)
+    : SettingsDialog(std::move(settingsFile), std::move(reread), parent),
       m_heldElsewhere(std::move(heldElsewhere)),
       m_holdHotkeys(std::move(holdHotkeys)) {
     setObjectName(QStringLiteral("Tfrmgeneralsettings"));

@@ -44,10 +44,9 @@ std::array<RegionBox, 4> regionBoxes(const Tfrminputsettings& dialog) {
 
 }  // namespace
 
-Tfrminputsettings::Tfrminputsettings(bool& openMark, std::string settingsFile,
-                                     std::function<void()> reread, PickRegion pickRegion,
-                                     QWidget* parent)
-    : SettingsDialog(openMark, std::move(settingsFile), std::move(reread), parent),
+Tfrminputsettings::Tfrminputsettings(std::string settingsFile, std::function<void()> reread,
+                                     PickRegion pickRegion, QWidget* parent)
+    : SettingsDialog(std::move(settingsFile), std::move(reread), parent),
       m_pickRegion(std::move(pickRegion)) {
     setObjectName(QStringLiteral("Tfrminputsettings"));
     setWindowTitle(QStringLiteral("Input Settings"));

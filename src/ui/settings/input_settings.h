@@ -23,8 +23,8 @@ class Tfrminputsettings : public SettingsDialog {
     // Runs the fixed-area picker: the dragged rectangle, none when it was cancelled.
     using PickRegion = std::function<std::optional<Rect>()>;
 
-    Tfrminputsettings(bool& openMark, std::string settingsFile, std::function<void()> reread,
-                      PickRegion pickRegion, QWidget* parent = nullptr);
+    Tfrminputsettings(std::string settingsFile, std::function<void()> reread, PickRegion pickRegion,
+                      QWidget* parent = nullptr);
 
     void readparams();
     // "(Select area)": fills the four fixed-region boxes from the picker.

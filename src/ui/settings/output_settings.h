@@ -24,7 +24,7 @@ class Tfrmoutputsettings : public SettingsDialog {
   public:
     enum Page { File = 0, FileFormat = 1, GraphicEditor = 2, Watermark = 3, Scaling = 4 };
 
-    Tfrmoutputsettings(bool& openMark, const ProgramPaths& paths, std::function<void()> reread,
+    Tfrmoutputsettings(const ProgramPaths& paths, std::function<void()> reread,
                        QWidget* parent = nullptr);
 
     void readparams();
