@@ -32,7 +32,7 @@ ShellServices desktopServices(const ProgramPaths& paths, const std::string& exec
 void setWindowOutputs(ShellServices& s) {
     s.makeOutputs = [s](QWidget* owner, std::function<std::int32_t()> jpegQuality) {
         std::function<void()> formatSettings;
-        if (auto* form = dynamic_cast<TForm1*>(owner)) {
+        if (auto* form = dynamic_cast<MainWindow*>(owner)) {
             formatSettings = [form] { form->openOutputSettings(OutputSettingsDialog::FileFormat); };
         }
         return std::unique_ptr<CaptureOutputs>(std::make_unique<WindowOutputs>(

@@ -43,7 +43,7 @@ TEST_F(ShellTest, HotkeyPressStartsTheCaptureOfTheFirstSlotHoldingIt) {
         writeSettings(std::string(kClipboardOnly) + c.settings);
         start();
         outputs.calls.clear();
-        form->hotkeyHotKeyPressed(c.pressed, 7);
+        mainWindow->controller().onHotkeyPressed(c.pressed);
         if (c.width == 0) {
             EXPECT_TRUE(outputs.calls.empty());
         } else {
@@ -65,7 +65,8 @@ TEST_F(ShellTest, TrayItemsCaptureTheirKind) {
         ASSERT_EQ(outputs.calls.size(), 1u) << item;
         EXPECT_EQ(outputs.calls[0].width, width) << item;
     }
-    EXPECT_EQ(form->settings().currentMode, 2) << "a run puts the default kind back";
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 2)
+        << "a run puts the default kind back";
 }
 
 // Sends the steps to the selector overlay as soon as the event loop runs inside the capture.
@@ -98,7 +99,7 @@ TEST_F(ShellTest, SelectorsRunFromTheTrayAndACancelLeavesNoTrace) {
     action("pmc4")->trigger();  // rectangle
     ASSERT_EQ(outputs.calls.size(), 1u);
     EXPECT_EQ(outputs.calls[0].width, 20);
-    EXPECT_EQ(form->settings().currentMode, 1);
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 1);
 
     outputs.calls.clear();
     driveOverlay([](QWidget* w) {
@@ -108,7 +109,7 @@ TEST_F(ShellTest, SelectorsRunFromTheTrayAndACancelLeavesNoTrace) {
     action("pmc9")->trigger();  // freehand, cancelled
     EXPECT_TRUE(outputs.calls.empty());
     EXPECT_TRUE(boxes.seen.empty());
-    EXPECT_EQ(form->settings().currentMode, 1);
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 1);
 }
 
 TEST_F(ShellTest, CaptureHidesTheVisibleWindowAndBringsItBack) {
@@ -118,7 +119,7 @@ TEST_F(ShellTest, CaptureHidesTheVisibleWindowAndBringsItBack) {
     ASSERT_EQ(outputs.calls.size(), 1u);
     EXPECT_FALSE(outputs.calls[0].windowVisible);
     EXPECT_EQ(log, std::vector<std::string>{"flush"}) << "flushed before the pause";
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
 }
 
 TEST_F(ShellTest, CaptureFromTheTrayLeavesTheHiddenWindowHidden) {
@@ -127,7 +128,7 @@ TEST_F(ShellTest, CaptureFromTheTrayLeavesTheHiddenWindowHidden) {
     action("pmc2")->trigger();
     ASSERT_EQ(outputs.calls.size(), 1u);
     EXPECT_TRUE(log.empty()) << "no pause";
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
 }
 
 TEST_F(ShellTest, SavedCaptureLandsInTheOutputFolder) {
@@ -159,7 +160,7 @@ TEST_F(ShellTest, AnErrorReachesTheErrorBoxAfterTheCleanUpAndPelkoGoesOn) {
         boxes.seen.clear();
         writeSettings(std::string("[settings]\nsaveac=0\n") + c.settings);
         start().show();
-        const int modeBefore = form->settings().currentMode;
+        const int modeBefore = mainWindow->controller().settings().currentMode;
         if (*c.starter) {
             action(c.starter)->trigger();
         } else {
@@ -169,8 +170,8 @@ TEST_F(ShellTest, AnErrorReachesTheErrorBoxAfterTheCleanUpAndPelkoGoesOn) {
         EXPECT_EQ(boxes.seen[0].title, "Pelko");
         EXPECT_EQ(boxes.seen[0].text, QString::fromLatin1(c.message));
         EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(form->settings().currentMode, modeBefore);
-        EXPECT_TRUE(form->isVisible()) << "shown again by the clean-up";
+        EXPECT_EQ(mainWindow->controller().settings().currentMode, modeBefore);
+        EXPECT_TRUE(mainWindow->isVisible()) << "shown again by the clean-up";
     }
     // Still running: the next capture works.
     outputs.failClipboard = false;
@@ -203,7 +204,7 @@ TEST_F(ShellTest, AboutBoxOpensOnceAndTheSecondClickFocusesIt) {
     }
     EXPECT_EQ(count, 1);
     ASSERT_NE(about, nullptr);
-    EXPECT_TRUE(form->AboutOpen);
+    EXPECT_TRUE(mainWindow->aboutBoxOpen());
     EXPECT_EQ(about->windowTitle(), "About Pelko");
     EXPECT_EQ(about->size(), QSize(305, 318));
     auto* close = about->findChild<QPushButton*>("btnclose");
@@ -214,10 +215,10 @@ TEST_F(ShellTest, AboutBoxOpensOnceAndTheSecondClickFocusesIt) {
     ASSERT_NE(about->findChild<QWidget*>("lbl2"), nullptr);
     EXPECT_EQ(about->findChild<QWidget*>("lbl1")->cursor().shape(), Qt::PointingHandCursor);
     close->click();
-    EXPECT_FALSE(form->AboutOpen);
+    EXPECT_FALSE(mainWindow->aboutBoxOpen());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     action("About1")->trigger();
-    EXPECT_TRUE(form->AboutOpen) << "a new box after the first was closed";
+    EXPECT_TRUE(mainWindow->aboutBoxOpen()) << "a new box after the first was closed";
 }
 
 // Receives the URLs the desktop would open.
@@ -241,12 +242,12 @@ TEST_F(ShellTest, HelpOpensTheHelpPageOfTheProgramFolder) {
 
 TEST_F(ShellTest, ShowBringsTheWindowBack) {
     start();
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
     action("Show1")->trigger();
-    EXPECT_TRUE(form->isVisible());
-    form->showMinimized();
+    EXPECT_TRUE(mainWindow->isVisible());
+    mainWindow->showMinimized();
     action("Show1")->trigger();
-    EXPECT_FALSE(form->isMinimized());
+    EXPECT_FALSE(mainWindow->isMinimized());
 }
 
 TEST_F(ShellTest, StartHiddenOnlyWhenATrayHoldsTheIcon) {
@@ -254,8 +255,8 @@ TEST_F(ShellTest, StartHiddenOnlyWhenATrayHoldsTheIcon) {
     for (const auto& [settings, shown] : {std::pair{"", true}, std::pair{"[main]\nrunmm=0\n", true},
                                           std::pair{"[main]\nrunmm=1\n", !tray}}) {
         writeSettings(settings);
-        TForm1 window(services());
-        EXPECT_EQ(window.trayiconStartup(), shown) << settings;
+        MainWindow window(services());
+        EXPECT_EQ(window.controller().showWindowAtStart(), shown) << settings;
     }
 }
 
@@ -272,17 +273,17 @@ TEST_F(ShellTest, ClosingSavesThenPurgesTheScratchFolderThenReleasesTheHotkeys) 
         savedBeforeRelease = IniFile(paths.settingsFile()).valueExists("main", "sshk");
         purgedBeforeRelease = !std::filesystem::exists(scratchDir);
     };
-    form = std::make_unique<TForm1>(s);
-    form->FormCreate();
-    form->show();
-    QSignalSpy closed(form.get(), &TForm1::closed);
+    mainWindow = std::make_unique<MainWindow>(s);
+    mainWindow->controller().start();
+    mainWindow->show();
+    QSignalSpy closed(mainWindow.get(), &MainWindow::closed);
     action("Exit1")->trigger();
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
     EXPECT_TRUE(savedBeforeRelease);
     EXPECT_TRUE(purgedBeforeRelease);
     EXPECT_EQ(std::count(log.begin(), log.end(), "release"), 1);
-    form->close();  // a second close does not run it again
+    mainWindow->close();  // a second close does not run it again
     EXPECT_EQ(closed.count(), 1);
 }
 

@@ -41,7 +41,7 @@ TEST_F(ShellTest, StartLoadsTheControlsAndBindsTheHotkeys) {
     EXPECT_EQ(control<QPushButton>("btnafter")->text(), "Clipboard, Editor, Email");
     EXPECT_TRUE(action("mnq7")->isChecked());
     EXPECT_EQ(control<QPushButton>("btninput")->text(), "Fixed Region");
-    EXPECT_EQ(form->settings().currentMode, 4);
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 4);
     EXPECT_EQ(startup, std::vector<bool>{false});
     ASSERT_EQ(bound.size(), 1u);
     EXPECT_EQ(bound[0], (std::array<std::uint32_t, 9>{120, 24646, 24641, 24646, 24645, 24660, 24655,
@@ -50,7 +50,7 @@ TEST_F(ShellTest, StartLoadsTheControlsAndBindsTheHotkeys) {
 
 TEST_F(ShellTest, StartWithoutSettingsLeavesTheInputMenuUnchecked) {
     start();
-    EXPECT_EQ(form->settings().currentMode, 0);
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 0);
     for (const char* item : {"mnq1", "mnq2", "mnq3", "mnq4", "mnq5", "mnq6", "mnq7", "mnq8"}) {
         EXPECT_FALSE(action(item)->isChecked()) << item;
     }
@@ -63,7 +63,7 @@ TEST_F(ShellTest, StartWithoutSettingsLeavesTheInputMenuUnchecked) {
 TEST_F(ShellTest, KindOutsideTheMenuLeavesMenuAndButtonAsTheyAre) {
     writeSettings("[settings]\nwct=9\n");
     start();
-    EXPECT_EQ(form->settings().currentMode, 9);
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 9);
     EXPECT_EQ(control<QPushButton>("btninput")->text(), "Input");
     for (QAction* item : control<QMenu>("menuinput")->actions()) {
         EXPECT_FALSE(item->isChecked()) << item->objectName().toStdString();
@@ -123,7 +123,7 @@ TEST_F(ShellTest, EachCheckBoxWritesItsOwnKey) {
 TEST_F(ShellTest, ChoosingAnInputKindSetsTheModeAndSavesAtOnce) {
     start();
     action("mnq5")->trigger();  // "Rounded corners area"
-    EXPECT_EQ(form->settings().currentMode, 7);
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 7);
     EXPECT_EQ(control<QPushButton>("btninput")->text(), "Rounded corners area");
     EXPECT_EQ(ini().readString("settings", "wct", ""), "7");
     action("mnq2")->trigger();
@@ -191,7 +191,7 @@ TEST_F(ShellTest, ResetAnsweredNoChangesNothing) {
     EXPECT_EQ(boxes.seen[0].text, "Do you really want to set all the program settings to default?");
     EXPECT_EQ(boxes.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(settingsText(), before);
-    EXPECT_EQ(form->settings().currentMode, 3);
+    EXPECT_EQ(mainWindow->controller().settings().currentMode, 3);
     EXPECT_EQ(bound.size(), 1u);
 }
 
@@ -215,8 +215,8 @@ TEST_F(ShellTest, ResetAnsweredYesWritesTheFactoryValuesAndReloads) {
     EXPECT_EQ(action("pmc1")->text(), "Capture with your settings\tF10");
     ASSERT_EQ(bound.size(), 2u) << "bound again by the reload";
     EXPECT_EQ(bound[1][0], 121u);
-    EXPECT_EQ(form->skins().appliedSkin(), "office2003");
-    form->skins().setEnabled(false);  // leave the application's look as it was
+    EXPECT_EQ(mainWindow->skins().appliedSkin(), "office2003");
+    mainWindow->skins().setEnabled(false);  // leave the application's look as it was
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ QString captionOf(QWidget* w) {
 }
 
 TEST_F(ShellTest, EveryControlAtItsPlaceWithItsCaptionAndTooltip) {
-    TForm1 window(services());
+    MainWindow window(services());
     EXPECT_EQ(window.windowTitle(), "Pelko");
     EXPECT_EQ(window.size(), QSize(241, 329));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "fixed size";
@@ -82,7 +82,7 @@ TEST_F(ShellTest, EveryControlAtItsPlaceWithItsCaptionAndTooltip) {
 }
 
 TEST_F(ShellTest, NoControlCoversAnother) {
-    TForm1 window(services());
+    MainWindow window(services());
     for (QWidget* holder : {static_cast<QWidget*>(&window), window.findChild<QWidget*>("gb1"),
                             window.findChild<QWidget*>("sGroupBox2")}) {
         QList<QWidget*> controls;
@@ -102,7 +102,7 @@ TEST_F(ShellTest, NoControlCoversAnother) {
 }
 
 TEST_F(ShellTest, TheLinkControlsShowTheHandPointer) {
-    TForm1 window(services());
+    MainWindow window(services());
     for (const char* name :
          {"lbltakescreenshot", "lbledithk", "label1", "label2", "lblscreensadv"}) {
         auto* w = window.findChild<QWidget*>(QString::fromLatin1(name));
@@ -138,7 +138,7 @@ void expectMenu(const QMenu* menu, const std::vector<MenuItem>& items) {
 }
 
 TEST_F(ShellTest, InputMenuHoldsTheEightKindsAsRadioItems) {
-    TForm1 window(services());
+    MainWindow window(services());
     auto* menu = window.findChild<QMenu*>("menuinput");
     ASSERT_NE(menu, nullptr);
     expectMenu(menu, {
@@ -160,7 +160,7 @@ TEST_F(ShellTest, InputMenuHoldsTheEightKindsAsRadioItems) {
 }
 
 TEST_F(ShellTest, OutputMenuHoldsTheFiveOutputsAsCheckItems) {
-    TForm1 window(services());
+    MainWindow window(services());
     auto* menu = window.findChild<QMenu*>("menuafter");
     ASSERT_NE(menu, nullptr);
     expectMenu(menu, {
@@ -177,7 +177,7 @@ TEST_F(ShellTest, OutputMenuHoldsTheFiveOutputsAsCheckItems) {
 }
 
 TEST_F(ShellTest, TrayMenuItemsInOrderWithShowAsDefault) {
-    TForm1 window(services());
+    MainWindow window(services());
     auto* menu = window.findChild<QMenu*>("trpopupmenu");
     ASSERT_NE(menu, nullptr);
     expectMenu(menu, {
@@ -232,7 +232,7 @@ TEST_F(ShellTest, ShortcutsFollowTheSlotValuesWithoutWinAndWithoutAnEmptyKey) {
 }
 
 TEST_F(ShellTest, InputAndOutputMenusOpenUnderTheirButtons) {
-    TForm1& window = start();
+    MainWindow& window = start();
     window.show();
     for (const auto& [buttonName, menuName] :
          {std::pair{"btninput", "menuinput"}, std::pair{"btnafter", "menuafter"}}) {

@@ -43,12 +43,11 @@ class SettingsDialogsTest : public ShellTest {
         auto s = services();
         s.hotkeyHint = [hint] { return hint; };
         s.refusedHotkeySlots = [refused] { return refused; };
-        form = std::make_unique<TForm1>(s);
-        form->FormCreate();
-        form->reportRefusedHotkeys();
-        return form->findChild<QMessageBox*>("refusedHotkeys");
+        mainWindow = std::make_unique<MainWindow>(s);
+        mainWindow->controller().start();
+        mainWindow->controller().reportRefusedHotkeys();
+        return mainWindow->findChild<QMessageBox*>("refusedHotkeys");
     }
-    bool mainOpen = false;  // the open mark of dialogs made without a main window
 };
 
 TEST_F(SettingsDialogsTest, OpenersShowOneDialogOnTheirPage) {
@@ -67,21 +66,22 @@ TEST_F(SettingsDialogsTest, OpenersShowOneDialogOnTheirPage) {
         control<QAbstractButton>(c.opener)->click();
         control<QAbstractButton>(c.opener)->click();
         EXPECT_EQ(openCount(c.dialog), 1) << c.opener;
-        auto* dialog = form->findChild<QWidget*>(QString::fromLatin1(c.dialog));
+        auto* dialog = mainWindow->findChild<QWidget*>(QString::fromLatin1(c.dialog));
         ASSERT_NE(dialog, nullptr) << c.opener;
         EXPECT_EQ(dialog->findChild<QTabWidget*>("pages")->currentIndex(), c.page) << c.opener;
     }
-    EXPECT_TRUE(form->OutputSettingsOpen && form->InputSettingsOpen && form->GeneralSettingsOpen);
+    EXPECT_TRUE(mainWindow->outputSettingsOpen() && mainWindow->inputSettingsOpen() &&
+                mainWindow->generalSettingsOpen());
     EXPECT_TRUE(boxes.seen.empty());
     // The entry point the editor's "Format properties" uses brings the same dialog forward.
-    QWidget* output = form->findChild<QWidget*>("Tfrmoutputsettings");
-    EXPECT_EQ(form->openOutputSettings(OutputSettingsDialog::FileFormat), output);
+    QWidget* output = mainWindow->findChild<QWidget*>("Tfrmoutputsettings");
+    EXPECT_EQ(mainWindow->openOutputSettings(OutputSettingsDialog::FileFormat), output);
     EXPECT_EQ(output->findChild<QTabWidget*>("pages")->currentIndex(), 1);
     // Closed, the dialog is gone; the next opening loads a new one.
     output->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(form->OutputSettingsOpen);
-    EXPECT_EQ(form->findChild<QWidget*>("Tfrmoutputsettings"), nullptr);
+    EXPECT_FALSE(mainWindow->outputSettingsOpen());
+    EXPECT_EQ(mainWindow->findChild<QWidget*>("Tfrmoutputsettings"), nullptr);
 }
 
 // "..." beside the output opens a new dialog on "File" while captures are saved to files and on
@@ -92,12 +92,13 @@ TEST_F(SettingsDialogsTest, OutputButtonOpensOnFileOnlyWhileSavingToFiles) {
         writeSettings(std::string("[settings]\nsaveac=") + saveac + "\n");
         start();
         control<QAbstractButton>("sSpeedButton10")->click();
-        auto* pages = form->findChild<QWidget*>("Tfrmoutputsettings")->findChild<QTabWidget*>();
+        auto* pages =
+            mainWindow->findChild<QWidget*>("Tfrmoutputsettings")->findChild<QTabWidget*>();
         EXPECT_EQ(pages->currentIndex(), page);
         pages->setCurrentIndex(4);
         control<QAbstractButton>("sSpeedButton10")->click();
         EXPECT_EQ(pages->currentIndex(), 0);
-        form.reset();
+        mainWindow.reset();
     }
 }
 
@@ -105,9 +106,9 @@ TEST_F(SettingsDialogsTest, InputSettingsOpenOnTheFixedRegionForThatDefaultKind)
     for (const auto& [wct, page] : {std::pair{"4", 1}, std::pair{"3", 0}}) {
         writeSettings(std::string("[settings]\nwct=") + wct + "\n");
         start();
-        FixedRegionSettingsDialog* dialog = form->openInputSettings();
+        FixedRegionSettingsDialog* dialog = mainWindow->openInputSettings();
         EXPECT_EQ(dialog->pages()->currentIndex(), page) << wct;
-        form.reset();
+        mainWindow.reset();
     }
 }
 
@@ -180,14 +181,14 @@ TEST_F(SettingsDialogsTest, OutputSettingsLoadTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         writeSettings(c.file);
-        OutputSettingsDialog dialog(mainOpen, paths, nullptr);
+        OutputSettingsDialog dialog(paths, nullptr);
         c.check(dialog);
     }
 }
 
 // The boxes' limits and lists are those the keys declare.
 TEST_F(SettingsDialogsTest, OutputSettingsBoxesTakeTheirKeysLimits) {
-    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    OutputSettingsDialog d(paths, nullptr);
     const std::pair<QSpinBox*, const keys::IntKey*> spinBoxes[] = {
         {d.jpegQualityBox, &keys::jpegquality},
         {d.watermarkXBox, &keys::watermarkTop},
@@ -212,7 +213,7 @@ TEST_F(SettingsDialogsTest, OutputSettingsBoxesTakeTheirKeysLimits) {
 TEST_F(SettingsDialogsTest, OutputSettingsStoreInOrderInOneWriteAndTheMainWindowRereads) {
     writeSettings("[watermark]\n[scaling]\n[format]\n[compression]\n");
     start();
-    OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+    OutputSettingsDialog* d = mainWindow->openOutputSettings(OutputSettingsDialog::File);
     d->jpgButton->setChecked(true);
     d->jpegQualityBox->setValue(150);  // held at 100
     d->watermarkCheck->setChecked(true);
@@ -248,12 +249,12 @@ TEST_F(SettingsDialogsTest, OutputSettingsStoreInOrderInOneWriteAndTheMainWindow
         at = next;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(form->OutputSettingsOpen);
+    EXPECT_FALSE(mainWindow->outputSettingsOpen());
 }
 
 TEST_F(SettingsDialogsTest, OutputSettingsWithNoFormatCheckedStoreNoFormat) {
     writeSettings("[format]\nfr=7\n[main]\nsaveas=gif\n");
-    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    OutputSettingsDialog d(paths, nullptr);
     d.storeAndClose();
     EXPECT_EQ(ini().readInteger("format", "fr", 0), 7);
     EXPECT_EQ(ini().readString("main", "saveas", ""), "gif");
@@ -263,7 +264,7 @@ TEST_F(SettingsDialogsTest, OutputSettingsWithNoFormatCheckedStoreNoFormat) {
 // program folder, so that a copy of the folder saves into its own.
 TEST_F(SettingsDialogsTest, FolderInsideTheProgramFolderShowsWholeAndIsStoredRelative) {
     writeSettings("[main]\nsaveto=screens/\n");
-    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    OutputSettingsDialog d(paths, nullptr);
     EXPECT_EQ(d.folderEdit->text().toStdString(), paths.programDir + "/screens/");
     d.setChosenFolder(QString::fromStdString(paths.programDir + "/screens/shots"));
     d.storeAndClose();
@@ -274,14 +275,14 @@ TEST_F(SettingsDialogsTest, CancelWritesNothing) {
     writeSettings("[main]\nsaveto=/x/\n");
     start();
     const std::string started = settingsText();
-    auto* out = form->openOutputSettings(0);
+    auto* out = mainWindow->openOutputSettings(0);
     out->folderEdit->setText("/elsewhere/");
     out->gifButton->setChecked(true);
     out->closeWithoutStoring();
-    auto* general = form->openGeneralSettings(1);
+    auto* general = mainWindow->openGeneralSettings(1);
     general->hotkeyBoxes[1]->setValue(24663);
     general->closeWithoutStoring();
-    auto* input = form->openInputSettings();
+    auto* input = mainWindow->openInputSettings();
     input->startXEdit->setText("5");
     input->close();  // the title bar
     EXPECT_EQ(settingsText(), started);
@@ -291,7 +292,7 @@ TEST_F(SettingsDialogsTest, CancelWritesNothing) {
 }
 
 TEST_F(SettingsDialogsTest, EnableRulesFollowTheirCheckBoxes) {
-    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    OutputSettingsDialog d(paths, nullptr);
     const std::vector<QWidget*> watermark{
         d.watermarkFileEdit, d.watermarkFileButton, d.watermarkXUnitList, d.watermarkYUnitList,
         d.watermarkXBox,     d.watermarkYBox,       d.transparentCheck,   d.watermarkCornerList};
@@ -312,7 +313,7 @@ TEST_F(SettingsDialogsTest, EnableRulesFollowTheirCheckBoxes) {
 }
 
 TEST_F(SettingsDialogsTest, TemplateButtonsAppendAndThePreviewExpands) {
-    OutputSettingsDialog d(mainOpen, paths, nullptr);
+    OutputSettingsDialog d(paths, nullptr);
     d.fileNameTemplateEdit->setText("shot");
     d.fileNameTemplateEdit->setCursorPosition(
         0);  // the token goes to the end wherever the caret is
@@ -337,7 +338,7 @@ TEST_F(SettingsDialogsTest, TemplateButtonsAppendAndThePreviewExpands) {
 
 TEST_F(SettingsDialogsTest, OkWarnsOfAnUnusableFolderAndStillStores) {
     start();
-    auto* d = form->openOutputSettings(0);
+    auto* d = mainWindow->openOutputSettings(0);
     d->folderEdit->setText(QString::fromStdString(dir.path() + "/missing/"));
     d->storeAndClose();
     ASSERT_EQ(boxes.seen.size(), 1u);
@@ -358,7 +359,7 @@ TEST_F(SettingsDialogsTest, NumbersTypedPastTheRangeAreHeldAtItsEnd) {
     };
     writeSettings("[scaling]\nenable=1\nstype=2\n[watermark]\nenable=1\n");
     start();
-    OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+    OutputSettingsDialog* d = mainWindow->openOutputSettings(OutputSettingsDialog::File);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.box) + " " + c.typed);
         auto* box = d->findChild<QSpinBox*>(c.box);
@@ -409,7 +410,7 @@ TEST_F(SettingsDialogsTest, OutputSettingsRefuseScalingNoCaptureCanHave) {
         writeSettings("[scaling]\nwidth=50\n");
         boxes.seen.clear();
         start();
-        OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+        OutputSettingsDialog* d = mainWindow->openOutputSettings(OutputSettingsDialog::File);
         d->scalingCheck->setChecked(c.enabled);
         (c.pixels ? d->pixelsButton : d->percentButton)->setChecked(true);
         d->scaledWidthBox->setValue(c.width);
@@ -429,12 +430,12 @@ TEST_F(SettingsDialogsTest, OutputSettingsRefuseScalingNoCaptureCanHave) {
             EXPECT_EQ(d->pages()->currentIndex(), OutputSettingsDialog::Scaling);
             EXPECT_EQ(d->focusWidget(), d->findChild<QWidget*>(c.field));
         }
-        form.reset();
+        mainWindow.reset();
     }
     // Percentages are held to what the screen scaled so can hold.
     writeSettings("");
     start();
-    OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+    OutputSettingsDialog* d = mainWindow->openOutputSettings(OutputSettingsDialog::File);
     d->scalingCheck->setChecked(true);
     d->scaledWidthBox->setValue(9999);
     d->scaledHeightBox->setValue(9999);
@@ -465,7 +466,7 @@ TEST_F(SettingsDialogsTest, OutputFolderIsStoredWithItsSlashAndAnEmptyOneIsNamed
         SCOPED_TRACE(c.typed.toStdString());
         boxes.seen.clear();
         start();
-        OutputSettingsDialog* d = form->openOutputSettings(OutputSettingsDialog::File);
+        OutputSettingsDialog* d = mainWindow->openOutputSettings(OutputSettingsDialog::File);
         d->folderEdit->setText(c.typed);
         d->storeAndClose();
         EXPECT_EQ(QString::fromStdString(ini().readString("main", "saveto", "")), c.stored);
@@ -475,7 +476,7 @@ TEST_F(SettingsDialogsTest, OutputFolderIsStoredWithItsSlashAndAnEmptyOneIsNamed
             ASSERT_EQ(boxes.seen.size(), 1u);
             EXPECT_EQ(boxes.seen[0].text, c.warning);
         }
-        form.reset();
+        mainWindow.reset();
     }
 }
 
@@ -508,7 +509,7 @@ TEST_F(SettingsDialogsTest, InputSettingsRefuseRegionsNoCaptureCanHave) {
         writeSettings("[settings]\nwct=4\n");
         boxes.seen.clear();
         start();
-        FixedRegionSettingsDialog* d = form->openInputSettings();
+        FixedRegionSettingsDialog* d = mainWindow->openInputSettings();
         d->pages()->setCurrentIndex(FixedRegionSettingsDialog::GeneralOptions);
         d->widthEdit->setText(c.width);
         d->heightEdit->setText(c.height);
@@ -526,14 +527,14 @@ TEST_F(SettingsDialogsTest, InputSettingsRefuseRegionsNoCaptureCanHave) {
             EXPECT_EQ(d->pages()->currentIndex(), FixedRegionSettingsDialog::FixedRegionOptions);
             EXPECT_EQ(d->focusWidget(), d->findChild<QWidget*>(c.field));
         }
-        form.reset();
+        mainWindow.reset();
     }
 }
 
 TEST_F(SettingsDialogsTest, InputSettingsLoadStoreAndPick) {
     // No settings.ini: the initial values.
     {
-        FixedRegionSettingsDialog d(mainOpen, paths.settingsFile(), nullptr, nullptr);
+        FixedRegionSettingsDialog d(paths.settingsFile(), nullptr, nullptr);
         EXPECT_EQ(d.startXEdit->text(), "100");
         EXPECT_EQ(d.startYEdit->text(), "100");
         // The region and the hint the program uses while the keys are missing.
@@ -552,10 +553,9 @@ TEST_F(SettingsDialogsTest, InputSettingsLoadStoreAndPick) {
     }
     writeSettings("[general]\nshowhint=0\nscreenbgcolor=255\n[settings]\nstartx=7\nstarty=junk\n");
     int picks = 0;
-    FixedRegionSettingsDialog d(
-        mainOpen, paths.settingsFile(), nullptr, [&]() -> std::optional<Rect> {
-            return ++picks == 1 ? std::optional<Rect>(Rect{10, 20, 110, 70}) : std::nullopt;
-        });
+    FixedRegionSettingsDialog d(paths.settingsFile(), nullptr, [&]() -> std::optional<Rect> {
+        return ++picks == 1 ? std::optional<Rect>(Rect{10, 20, 110, 70}) : std::nullopt;
+    });
     EXPECT_FALSE(d.showHintCheck->isChecked());
     EXPECT_EQ(d.backgroundColorBox->color(), QColor(Qt::red));
     EXPECT_EQ(d.startXEdit->text(), "7");
@@ -592,8 +592,7 @@ TEST_F(SettingsDialogsTest, GeneralSettingsLoadStoreAndRebind) {
         // Nothing stored for the dialog's keys: the hotkeys the main window binds then (not
         // one key for all nine); "Use Skins" off.
         std::filesystem::remove(paths.settingsFile());
-        bool open = false;
-        GeneralSettingsDialog d(open, paths.settingsFile(), nullptr, {"b", "a"}, nullptr);
+        GeneralSettingsDialog d(paths.settingsFile(), nullptr, {"b", "a"}, nullptr);
         const std::uint32_t inEffect[] = {120,   24646, 24641, 24658, 24645,
                                           24660, 24648, 24655, 24647};
         for (std::size_t row = 0; row < 9; ++row) {
@@ -612,10 +611,10 @@ TEST_F(SettingsDialogsTest, GeneralSettingsLoadStoreAndRebind) {
     writeSettings(
         "[main]\nsshk=120\nskin=MySkin\nrunmm=1\n[hotkeys]\nfullscreen=24646\n"
         "freehand=24648\nobject=24655\n[general]\nuseskins=1\n");
-    form.reset();
+    mainWindow.reset();
     bound.clear();
     start();
-    auto* d = form->openGeneralSettings(1);
+    auto* d = mainWindow->openGeneralSettings(1);
     EXPECT_EQ(d->hotkeyBoxes[0]->value(), 120u);
     EXPECT_EQ(d->hotkeyBoxes[1]->value(), 24646u);
     EXPECT_EQ(d->hotkeyBoxes[6]->value(), 24648u);  // the freehand box
@@ -633,16 +632,15 @@ TEST_F(SettingsDialogsTest, GeneralSettingsLoadStoreAndRebind) {
     ASSERT_GE(bound.size(), 2u);
     EXPECT_EQ(bound.back()[1], 24663u);
     EXPECT_EQ(bound.back()[8], 24648u);  // slot 8 is the freehand region
-    EXPECT_EQ(form->skins().appliedSkin(), "Fusion");
+    EXPECT_EQ(mainWindow->skins().appliedSkin(), "Fusion");
 }
 
 TEST_F(SettingsDialogsTest, HotkeyBoxesNameTheirConflicts) {
     std::vector<std::uint32_t> asked;
-    bool open = false;
     writeSettings(
         "[main]\nsshk=120\n[hotkeys]\nfullscreen=121\nactivewindow=122\nrectangle=123\n"
         "ellipse=124\nroundedrect=125\nobject=126\nfixedrect=127\nfreehand=128\n");
-    GeneralSettingsDialog d(open, paths.settingsFile(), nullptr, {}, [&](std::uint32_t v) {
+    GeneralSettingsDialog d(paths.settingsFile(), nullptr, {}, [&](std::uint32_t v) {
         asked.push_back(v);
         return v == 125;  // F14 is held by another program
     });
@@ -668,7 +666,7 @@ TEST_F(SettingsDialogsTest, HotkeyBoxesNameTheirConflicts) {
 // those other programs have bound reach the box.
 TEST_F(SettingsDialogsTest, AHotkeyBoxHoldsTheKeyboardWhileItHasTheFocus) {
     start();
-    GeneralSettingsDialog* d = form->openGeneralSettings(GeneralSettingsDialog::Hotkeys);
+    GeneralSettingsDialog* d = mainWindow->openGeneralSettings(GeneralSettingsDialog::Hotkeys);
     ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     EXPECT_EQ(QWidget::keyboardGrabber(), d->hotkeyBoxes[0]);
     QTest::keyClick(d->hotkeyBoxes[0], Qt::Key_Tab);
@@ -689,21 +687,21 @@ TEST_F(SettingsDialogsTest, OkInGeneralSettingsNamesTheHotkeysThatCouldNotBeBoun
     writeSettings("[main]\nsshk=65656\n[hotkeys]\nfullscreen=24646\n");
     auto s = services();
     s.refusedHotkeySlots = [] { return std::vector<std::size_t>{0, 1}; };
-    form = std::make_unique<TForm1>(s);
-    form->FormCreate();
-    GeneralSettingsDialog* d = form->openGeneralSettings(GeneralSettingsDialog::Hotkeys);
+    mainWindow = std::make_unique<MainWindow>(s);
+    mainWindow->controller().start();
+    GeneralSettingsDialog* d = mainWindow->openGeneralSettings(GeneralSettingsDialog::Hotkeys);
     EXPECT_EQ(d->hotkeyBoxes[0]->text(), "Win+F9");
     d->storeAndClose();
-    auto* box = form->findChild<QMessageBox*>("refusedHotkeys");
+    auto* box = mainWindow->findChild<QMessageBox*>("refusedHotkeys");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(
         box->text().contains("Capture with your settings (Win+F9)\n"
                              "Capture whole screen (Ctrl+Shift+F)"))
         << box->text().toStdString();
     delete box;
-    form->openInputSettings()->storeAndClose();
-    form->openOutputSettings(OutputSettingsDialog::File)->storeAndClose();
-    EXPECT_EQ(form->findChild<QMessageBox*>("refusedHotkeys"), nullptr);
+    mainWindow->openInputSettings()->storeAndClose();
+    mainWindow->openOutputSettings(OutputSettingsDialog::File)->storeAndClose();
+    EXPECT_EQ(mainWindow->findChild<QMessageBox*>("refusedHotkeys"), nullptr);
 }
 
 TEST_F(SettingsDialogsTest, StartUpNamesEveryRefusedHotkeyInOneMessage) {
@@ -725,12 +723,12 @@ TEST_F(SettingsDialogsTest, HotkeyHintShowsOnlyWhereTheDesktopBindsTheKeys) {
         auto* box = startRefused({1}, given);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text().contains(QString::fromStdString(hint)), !given.empty());
-        auto* d = form->openGeneralSettings(1);
+        auto* d = mainWindow->openGeneralSettings(1);
         d->show();
         EXPECT_EQ(d->hotkeyHintLabel->isVisible(), !given.empty());
         EXPECT_EQ(d->hotkeyHintLabel->text().toStdString(), given);
         d->close();
-        form.reset();
+        mainWindow.reset();
     }
 }
 

@@ -75,11 +75,11 @@ class ShellTest : public ::testing::Test {
     }
 
     // The window after its start-up, from the settings file as the test left it.
-    TForm1& start() {
-        form = std::make_unique<TForm1>(services());
-        outputs.window = form.get();
-        form->FormCreate();
-        return *form;
+    MainWindow& start() {
+        mainWindow = std::make_unique<MainWindow>(services());
+        outputs.window = mainWindow.get();
+        mainWindow->controller().start();
+        return *mainWindow;
     }
 
     void writeSettings(const std::string& text) { writeText(paths.settingsFile(), text); }
@@ -88,7 +88,7 @@ class ShellTest : public ::testing::Test {
 
     template <typename T>
     T* control(const char* name) {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        T* w = mainWindow->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
@@ -103,7 +103,7 @@ class ShellTest : public ::testing::Test {
     std::vector<std::array<std::uint32_t, 9>> bound;
     std::vector<std::string> log;
     MessageBoxes boxes;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 
 }  // namespace pelko::test

@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
     services.scratchDir = home + "/scratch/";
     services.screen = &screen;
     services.outputs = &outputs;
-    pelko::TForm1 form(services);
-    QObject::connect(&form, &pelko::TForm1::closed, &app, &QCoreApplication::quit);
-    form.FormCreate();
+    pelko::MainWindow form(services);
+    QObject::connect(&form, &pelko::MainWindow::closed, &app, &QCoreApplication::quit);
+    form.controller().start();
     if (!skin.isEmpty()) {
         form.skins().setEnabled(true);
         form.skins().setSkinName(skin);

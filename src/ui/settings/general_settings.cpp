@@ -48,11 +48,10 @@ const std::array<const char*, 9> GeneralSettingsDialog::kSlotCaptions{
     "Capture freehand region",    "Capture object",        "Capture fixed region",
 };
 
-GeneralSettingsDialog::GeneralSettingsDialog(bool& openMark, std::string settingsFile,
-                                             std::function<void()> reread, QStringList skinNames,
-                                             HeldElsewhere heldElsewhere, HoldHotkeys holdHotkeys,
-                                             QWidget* parent)
-    : SettingsDialog(openMark, std::move(settingsFile), std::move(reread), parent),
+GeneralSettingsDialog::GeneralSettingsDialog(std::string settingsFile, std::function<void()> reread,
+                                             QStringList skinNames, HeldElsewhere heldElsewhere,
+                                             HoldHotkeys holdHotkeys, QWidget* parent)
+    : SettingsDialog(std::move(settingsFile), std::move(reread), parent),
       m_heldElsewhere(std::move(heldElsewhere)),
       m_holdHotkeys(std::move(holdHotkeys)) {
     setObjectName(QStringLiteral("Tfrmgeneralsettings"));

@@ -28,7 +28,7 @@ class GeneralSettingsDialog : public SettingsDialog {
     // the keyboard, a combination that is bound now reaches the box instead of capturing.
     using HoldHotkeys = std::function<void(bool hold)>;
 
-    GeneralSettingsDialog(bool& openMark, std::string settingsFile, std::function<void()> reread,
+    GeneralSettingsDialog(std::string settingsFile, std::function<void()> reread,
                           QStringList skinNames, HeldElsewhere heldElsewhere,
                           HoldHotkeys holdHotkeys = nullptr, QWidget* parent = nullptr);
 

@@ -44,10 +44,10 @@ std::array<RegionBox, 4> regionBoxes(const FixedRegionSettingsDialog& dialog) {
 
 }  // namespace
 
-FixedRegionSettingsDialog::FixedRegionSettingsDialog(bool& openMark, std::string settingsFile,
+FixedRegionSettingsDialog::FixedRegionSettingsDialog(std::string settingsFile,
                                                      std::function<void()> reread,
                                                      PickRegion pickRegion, QWidget* parent)
-    : SettingsDialog(openMark, std::move(settingsFile), std::move(reread), parent),
+    : SettingsDialog(std::move(settingsFile), std::move(reread), parent),
       m_pickRegion(std::move(pickRegion)) {
     setObjectName(QStringLiteral("Tfrminputsettings"));
     setWindowTitle(QStringLiteral("Input Settings"));

@@ -23,9 +23,8 @@ class FixedRegionSettingsDialog : public SettingsDialog {
     // Runs the fixed-area picker: the dragged rectangle, none when it was cancelled.
     using PickRegion = std::function<std::optional<Rect>()>;
 
-    FixedRegionSettingsDialog(bool& openMark, std::string settingsFile,
-                              std::function<void()> reread, PickRegion pickRegion,
-                              QWidget* parent = nullptr);
+    FixedRegionSettingsDialog(std::string settingsFile, std::function<void()> reread,
+                              PickRegion pickRegion, QWidget* parent = nullptr);
 
     void loadSettings();
     // "(Select area)": fills the four fixed-region boxes from the picker.

@@ -77,9 +77,9 @@ constexpr char kImageFilter[] =
 
 }  // namespace
 
-OutputSettingsDialog::OutputSettingsDialog(bool& openMark, const ProgramPaths& paths,
-                                           std::function<void()> reread, QWidget* parent)
-    : SettingsDialog(openMark, paths.settingsFile(), std::move(reread), parent), m_paths(paths) {
+OutputSettingsDialog::OutputSettingsDialog(const ProgramPaths& paths, std::function<void()> reread,
+                                           QWidget* parent)
+    : SettingsDialog(paths.settingsFile(), std::move(reread), parent), m_paths(paths) {
     setObjectName(QStringLiteral("Tfrmoutputsettings"));
     setWindowTitle(QStringLiteral("Output Settings"));
     pages()->addTab(named(createFilePage(), "TabSheet1"), QStringLiteral("File"));

@@ -24,7 +24,7 @@ class OutputSettingsDialog : public SettingsDialog {
   public:
     enum Page { File = 0, FileFormat = 1, GraphicEditor = 2, Watermark = 3, Scaling = 4 };
 
-    OutputSettingsDialog(bool& openMark, const ProgramPaths& paths, std::function<void()> reread,
+    OutputSettingsDialog(const ProgramPaths& paths, std::function<void()> reread,
                          QWidget* parent = nullptr);
 
     // Shows settings.ini in the controls.

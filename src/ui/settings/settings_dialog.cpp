@@ -1,6 +1,5 @@
 #include "ui/settings/settings_dialog.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,14 +13,12 @@
 
 namespace pelko {
 
-SettingsDialog::SettingsDialog(bool& openMark, std::string settingsFile,
-                               std::function<void()> reread, QWidget* parent)
+SettingsDialog::SettingsDialog(std::string settingsFile, std::function<void()> reread,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_openMark(openMark),
       m_settingsFile(std::move(settingsFile)),
       m_reread(std::move(reread)) {
-    m_openMark = true;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(pelkoIcon());
     m_pages = new QTabWidget(this);
@@ -44,9 +41,7 @@ SettingsDialog::SettingsDialog(bool& openMark, std::string settingsFile,
     layout->addLayout(buttons);
 }
 
-SettingsDialog::~SettingsDialog() {
-    m_openMark = false;
-}
+SettingsDialog::~SettingsDialog() = default;
 
 void SettingsDialog::showPage(int index) {
     if (index >= 0 && index < m_pages->count()) {
@@ -104,11 +99,6 @@ void SettingsDialog::storeAndClose() {
 
 void SettingsDialog::closeWithoutStoring() {
     close();
-}
-
-void SettingsDialog::closeEvent(QCloseEvent* event) {
-    m_openMark = false;
-    event->accept();
 }
 
 }  // namespace pelko

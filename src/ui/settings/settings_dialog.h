@@ -11,8 +11,8 @@ namespace pelko {
 
 class IniFile;
 
-// What a settings dialog shares: the page control, "Ok" and "Cancel", the open mark in the
-// main window (set while the dialog exists) and the main window's re-read after "Ok".
+// What a settings dialog shares: the page control, "Ok" and "Cancel" and the main window's
+// re-read after "Ok".
 //
 // "Ok" writes every control in one batch (one replace of settings.ini), then asks the main
 // window to re-read, then closes. A write the file refuses shows its error and keeps the
@@ -22,8 +22,7 @@ class SettingsDialog : public QWidget {
     Q_OBJECT
 
   public:
-    SettingsDialog(bool& openMark, std::string settingsFile, std::function<void()> reread,
-                   QWidget* parent);
+    SettingsDialog(std::string settingsFile, std::function<void()> reread, QWidget* parent);
     ~SettingsDialog() override;
 
     QTabWidget* pages() const { return m_pages; }
@@ -40,7 +39,6 @@ class SettingsDialog : public QWidget {
     virtual void storeSettings(IniFile& f) = 0;
     // Checks to show after the values are stored (warnings only).
     virtual void afterSave() {}
-    void closeEvent(QCloseEvent* event) override;
     // Return is "Ok", Escape is "Cancel".
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -48,7 +46,6 @@ class SettingsDialog : public QWidget {
     QPushButton* cancelButton = nullptr;
 
   private:
-    bool& m_openMark;
     std::string m_settingsFile;
     std::function<void()> m_reread;
     QTabWidget* m_pages = nullptr;

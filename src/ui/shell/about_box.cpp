@@ -1,6 +1,5 @@
 #include "ui/shell/about_box.h"
 
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,14 +20,12 @@
 
 namespace pelko {
 
-const char* const Tfrmabout::kWebSite = "https://pelko.example.org/";
-const char* const Tfrmabout::kEmail = "support@pelko.example.org";
+const char* const AboutBox::kWebSite = "https://pelko.example.org/";
+const char* const AboutBox::kEmail = "support@pelko.example.org";
 
-Tfrmabout::Tfrmabout(bool& aboutOpen, QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_aboutOpen(aboutOpen) {
-    m_aboutOpen = true;
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Tfrmabout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About Pelko"));
@@ -90,15 +87,6 @@ Tfrmabout::Tfrmabout(bool& aboutOpen, QWidget* parent)
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-}
-
-Tfrmabout::~Tfrmabout() {
-    m_aboutOpen = false;
-}
-
-void Tfrmabout::closeEvent(QCloseEvent* event) {
-    m_aboutOpen = false;
-    event->accept();
 }
 
 }  // namespace pelko

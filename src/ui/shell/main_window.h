@@ -2,11 +2,11 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <cstdint>
+#include <array>
+#include <memory>
 #include <optional>
 
-#include "core/capture/pipeline.h"
-#include "core/settings/main_settings.h"
+#include "ui/shell/main_controller.h"
 #include "ui/shell/shell_services.h"
 #include "ui/toolkit/skins.h"
 
@@ -25,41 +25,24 @@ namespace pelko {
 class ElidingButton;
 class OverlayWindow;
 class LinkButton;
-class Tfrmabout;
+class AboutBox;
 class GeneralSettingsDialog;
 class FixedRegionSettingsDialog;
 class OutputSettingsDialog;
 
 // The main window: the capture button, the capture settings, the tray icon with its menu, and
-// the nine hotkey slots. It holds the settings the window shows (MainSettings) and wires the
-// controls to readparams / saveparams / defaultsettings and to the capture pipeline.
-class TForm1 : public QWidget, public SettingsHost, public CaptureHost {
+// the settings dialogs and About box it opens. It builds the widgets and connects them to its
+// controller, which holds the settings and runs the captures.
+class MainWindow : public QWidget, public MainView {
     Q_OBJECT
 
   public:
-    explicit TForm1(ShellServices services, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(ShellServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // Whether the main window is shown at start: not when main/runmm is set and a system tray
-    // shows the icon.
-    bool trayiconStartup();
-    // The start-up of the window: the skin folder, then readparams (which binds the hotkeys and
-    // writes or removes the autostart entry). Its errors propagate after the load has finished.
-    void FormCreate();
-
-    // One capture of a mode (0: the current default kind). Errors propagate.
-    void takescreen(unsigned mode);
-    // A global hotkey was pressed: the first slot holding HotKey starts its capture.
-    void hotkeyHotKeyPressed(std::uint32_t HotKey, std::uint16_t Index);
-
-    // Checks an input-menu item and shows its caption on the input button.
-    void checkwct(QAction* item);
-    // The caption of the output button from the checked output items.
-    void updateuotputbtn();
-    // The output button's tip names the folder captures go to now.
-    void showOutputFolder();
-    // Closing: saveparams, then the scratch folder is purged and the hotkeys released.
-    void FormClose();
+    MainController& controller() { return *m_controller; }
+    const MainController& controller() const { return *m_controller; }
+    Skins& skins() { return m_skins; }
 
     // The settings dialogs, each open at most once: an open one comes to the front on the page
     // asked for, otherwise a new one loads settings.ini and opens on that page. Pages of the
@@ -69,155 +52,129 @@ class TForm1 : public QWidget, public SettingsHost, public CaptureHost {
     GeneralSettingsDialog* openGeneralSettings(int page);
     // On "Fixed Region Options" when the default capture kind is the fixed region.
     FixedRegionSettingsDialog* openInputSettings();
-    // Re-reads settings.ini after a settings dialog stored its values.
-    void rereadSettings();
-    // Tells the user, in one message, which hotkey slots could not be bound.
-    void reportRefusedHotkeys();
-    // The tray icon counts down the seconds a delayed command-line capture has left; 0 (or no
-    // news for a while, as when that command was killed) shows the usual icon again.
-    void showDelayCountdown(int secondsLeft);
-    // Opens picture files in the editor ("pelko --edit"); errors show in the editor.
-    void openFilesInEditor(const std::vector<std::string>& paths);
+    // Which of the windows it opens are open now (shown and not yet closed).
+    bool outputSettingsOpen() const;
+    bool generalSettingsOpen() const;
+    bool inputSettingsOpen() const;
+    bool aboutBoxOpen() const;
 
-    const MainSettings& settings() const { return m_settings; }
-    Skins& skins() { return m_skins; }
-
-    // SettingsHost
+    // MainView
+    bool runAction(const std::function<void()>& action) override;
+    bool windowShown() const override;
+    void hideWindow() override;
+    void restoreWindow() override;
+    bool trayAvailable() const override;
+    void refreshControls(const MainSettings& settings) override;
+    void setSkinFolder(const std::string& folder) override;
     void setSkinsEnabled(bool on) override;
     void setSkinName(const std::string& name) override;
-    void refreshControls(const MainSettings& s) override;
-    void addtostartup(bool on) override;
-    void bindHotkeys(const std::array<std::uint32_t, 9>& values) override;
-
-    // CaptureHost
-    bool mainWindowVisible() override;
-    void hideMainWindow() override;
-    void restoreMainWindow() override;
-    void pause(int milliseconds) override;
+    bool confirmResetToDefaults() override;
+    void showRefusedHotkeys(const std::string& text, bool offerDontShowAgain) override;
     std::optional<Bitmap> select(int mode, bool& cancelled) override;
-
-    // Marks of the windows that are open.
-    bool InputSettingsOpen = false;
-    bool OutputSettingsOpen = false;
-    bool GeneralSettingsOpen = false;
-    bool AboutOpen = false;
-    bool EditorOpen = false;
+    void showTrayCountdown(int secondsLeft) override;
+    void startCountdownExpiry(int milliseconds) override;
+    void stopCountdownExpiry() override;
+    void closeUploadWindows() override;
+    void programClosed() override;
 
   signals:
-    // The window was closed and FormClose has run: the program ends.
+    // The window was closed and the controller has closed the program: the program ends.
     void closed();
 
   public slots:
-    void lbltakescreenshotClick();
-    void pmc1Click(QAction* item);
-    void ssreccursorClick();
-    void mnq1Click(QAction* item);
-    void mnsaveClick(QAction* item);
-    void btninputClick();
-    void btnafterClick();
-    void sSpeedButton9Click();
-    void lblscreensadv2Click();
-    void label1Click();
-    void label2Click();
-    void lblscreensadvClick();
-    void lbledithkClick();
-    void About1Click();
-    void pmhelpClick();
-    void SetSettingsToDefault1Click();
-    void Show1Click();
-    void trayiconDblClick();
-    void Exit1Click();
+    void onCaptureButtonClicked();
+    void onTrayCaptureTriggered(QAction* item);
+    void onInputKindChosen(QAction* item);
+    void onInputButtonClicked();
+    void onOutputButtonClicked();
+    void onInputSettingsButtonClicked();
+    void onOutputSettingsButtonClicked();
+    void onWatermarkOptionsClicked();
+    void onScalingOptionsClicked();
+    void onAdvancedSettingsClicked();
+    void onEditHotkeysClicked();
+    void onAboutTriggered();
+    void onHelpTriggered();
+    void onResetSettingsTriggered();
+    void onShowTriggered();
+    void onTrayIconClicked();
+    void onExitTriggered();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
-    // The desktop's hint on binding captures; empty where the hotkeys can be bound.
-    std::string hotkeyHint() const;
     void createControls();
     void fitTexts();
     void createMenus();
     void createTrayIcon();
     void centerOnScreen();
-    void saveUnlessLoading();
+    // Checks an input-menu item and shows its caption on the input button.
+    void checkInputItem(QAction* item);
+    // The caption of the output button from the checked output items.
+    void updateOutputButton();
+    // The output button's tip names the folder captures go to now.
+    void showOutputFolder();
+    // The slot shortcuts beside the tray's capture items and on the hotkey label.
     void showShortcuts(const std::array<std::uint32_t, 9>& values);
     void popupUnder(QMenu* menu, QPushButton* button);
 
-    ShellServices m_services;
+    // The outputs the window makes when the services bring none; they live as long as it.
     std::unique_ptr<CaptureOutputs> m_ownOutputs;
+    std::unique_ptr<MainController> m_controller;
     // The selectors' window, kept between selections so that the next one opens fast.
     std::unique_ptr<OverlayWindow> m_overlayWindow;
-    MainSettings m_settings;
     Skins m_skins;
-    QPointer<Tfrmabout> m_about;
+    QPointer<AboutBox> m_aboutBox;
     QTimer* m_countdownExpiry = nullptr;
     QPointer<OutputSettingsDialog> m_outputSettings;
     QPointer<FixedRegionSettingsDialog> m_inputSettings;
     QPointer<GeneralSettingsDialog> m_generalSettings;
-    bool m_closed = false;
 
     // The client area.
-    QPushButton* lbltakescreenshot = nullptr;
-    QGroupBox* gb1 = nullptr;
-    QLabel* sLabel4 = nullptr;
-    QLabel* sLabel1 = nullptr;
-    LinkButton* lbledithk = nullptr;
-    QLabel* sLabel2 = nullptr;
-    QPushButton* btninput = nullptr;
-    QPushButton* sSpeedButton9 = nullptr;
-    QLabel* sLabel3 = nullptr;
-    ElidingButton* btnafter = nullptr;
-    QPushButton* sSpeedButton10 = nullptr;
-    QCheckBox* cbopenineditor = nullptr;
-    QGroupBox* sGroupBox2 = nullptr;
-    QCheckBox* ssreccursor = nullptr;
-    QCheckBox* cbenablewatermark = nullptr;
-    LinkButton* label1 = nullptr;
-    QCheckBox* cbenablescaling = nullptr;
-    LinkButton* label2 = nullptr;
-    LinkButton* lblscreensadv = nullptr;
+    QPushButton* captureButton = nullptr;
+    QGroupBox* captureSettingsBox = nullptr;
+    QLabel* hotkeyLabel = nullptr;
+    QLabel* hotkeyShortcutLabel = nullptr;
+    LinkButton* editHotkeysLink = nullptr;
+    QLabel* inputLabel = nullptr;
+    QPushButton* inputButton = nullptr;
+    QPushButton* inputSettingsButton = nullptr;
+    QLabel* outputLabel = nullptr;
+    ElidingButton* outputButton = nullptr;
+    QPushButton* outputSettingsButton = nullptr;
+    QCheckBox* openInEditorCheckBox = nullptr;
+    QGroupBox* automaticallyBox = nullptr;
+    QCheckBox* capturePointerCheckBox = nullptr;
+    QCheckBox* watermarkCheckBox = nullptr;
+    LinkButton* watermarkOptionsLink = nullptr;
+    QCheckBox* scalingCheckBox = nullptr;
+    LinkButton* scalingOptionsLink = nullptr;
+    LinkButton* advancedSettingsLink = nullptr;
 
-    // The input menu.
-    QMenu* menuinput = nullptr;
-    QActionGroup* m_inputGroup = nullptr;
-    QAction* mnq1 = nullptr;
-    QAction* mnq2 = nullptr;
-    QAction* mnq3 = nullptr;
-    QAction* mnq4 = nullptr;
-    QAction* mnq5 = nullptr;
-    QAction* mnq6 = nullptr;
-    QAction* mnq7 = nullptr;
-    QAction* mnq8 = nullptr;
+    // The input menu: one radio item per capture kind.
+    QMenu* inputMenu = nullptr;
+    QActionGroup* inputKindGroup = nullptr;
 
     // The output menu.
-    QMenu* menuafter = nullptr;
-    QAction* mnsave = nullptr;
-    QAction* mnclipboard = nullptr;
-    QAction* mnpaint = nullptr;
-    QAction* mnftp = nullptr;
-    QAction* mnemail = nullptr;
+    QMenu* outputMenu = nullptr;
+    QAction* saveToFileAction = nullptr;
+    QAction* copyToClipboardAction = nullptr;
+    QAction* externalEditorAction = nullptr;
+    QAction* publishWebAction = nullptr;
+    QAction* sendEmailAction = nullptr;
 
     // The tray icon and its menu.
-    QSystemTrayIcon* trayicon = nullptr;
-    QMenu* trpopupmenu = nullptr;
-    QAction* Show1 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* pmc1 = nullptr;
-    QAction* pmc2 = nullptr;
-    QAction* pmc3 = nullptr;
-    QAction* pmc4 = nullptr;
-    QAction* pmc5 = nullptr;
-    QAction* pmc6 = nullptr;
-    QAction* pmc9 = nullptr;
-    QAction* pmc7 = nullptr;
-    QAction* pmc8 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* SetSettingsToDefault1 = nullptr;
-    QAction* About1 = nullptr;
-    QAction* Help1 = nullptr;
-    QAction* N4 = nullptr;
-    QAction* Exit1 = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* showAction = nullptr;
+    // The capture items, by hotkey slot (0: the default kind).
+    std::array<QAction*, 9> trayCaptureActions{};
+    QAction* resetSettingsAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* helpAction = nullptr;
+    QAction* exitAction = nullptr;
 };
 
 }  // namespace pelko

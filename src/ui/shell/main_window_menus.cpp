@@ -30,12 +30,8 @@ QAction* newSeparator(QObject* parent, const char* name) {
 }  // namespace
 
 // The Tag of an item (its CaptureMode) is kept as the action's data.
-void TForm1::createMenus() {
+void MainWindow::createMenus() {
     // The input menu's items, in menu order, from the one table of capture kinds.
-    // The window's members for the items, by menu position.
-    QAction* TForm1::*const members[] = {&TForm1::mnq1, &TForm1::mnq2, &TForm1::mnq3,
-                                         &TForm1::mnq4, &TForm1::mnq5, &TForm1::mnq8,
-                                         &TForm1::mnq6, &TForm1::mnq7};
     std::vector<const CaptureModeInfo*> inputItems;
     for (const CaptureModeInfo& info : kCaptureModes) {
         if (info.menuPosition >= 0) {
@@ -44,11 +40,11 @@ void TForm1::createMenus() {
     }
     std::sort(inputItems.begin(), inputItems.end(),
               [](const auto* a, const auto* b) { return a->menuPosition < b->menuPosition; });
-    menuinput = new QMenu(this);
-    menuinput->setObjectName(QStringLiteral("menuinput"));
-    menuinput->setToolTipsVisible(true);
-    m_inputGroup = new QActionGroup(this);
-    m_inputGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    inputMenu = new QMenu(this);
+    inputMenu->setObjectName(QStringLiteral("menuinput"));
+    inputMenu->setToolTipsVisible(true);
+    inputKindGroup = new QActionGroup(this);
+    inputKindGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const CaptureModeInfo* item : inputItems) {
         const auto latin1 = [](std::string_view text) {
             return QString::fromLatin1(text.data(), qsizetype(text.size()));
@@ -59,103 +55,102 @@ void TForm1::createMenus() {
         a->setData(int(item->mode));
         a->setToolTip(latin1(item->menuHint));
         a->setStatusTip(latin1(item->menuHint));
-        m_inputGroup->addAction(a);
-        menuinput->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { mnq1Click(a); });
-        this->*members[item->menuPosition] = a;
+        inputKindGroup->addAction(a);
+        inputMenu->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { onInputKindChosen(a); });
     }
 
     struct OutputItem {
-        QAction* TForm1::*member;
+        QAction* MainWindow::*member;
         const char* name;
         const char* caption;
         bool OutputTargets::*target;
     };
     static constexpr OutputItem outputItems[] = {
-        {&TForm1::mnsave, "mnsave", "Save to a file", &OutputTargets::save},
-        {&TForm1::mnclipboard, "mnclipboard", "Copy to clipboard", &OutputTargets::clipboard},
-        {&TForm1::mnpaint, "mnpaint", "Open in ext. editor", &OutputTargets::paint},
-        {&TForm1::mnftp, "mnftp", "Publish Web", &OutputTargets::ftp},
-        {&TForm1::mnemail, "mnemail", "Send E-mail", &OutputTargets::email},
+        {&MainWindow::saveToFileAction, "mnsave", "Save to a file", &OutputTargets::save},
+        {&MainWindow::copyToClipboardAction, "mnclipboard", "Copy to clipboard",
+         &OutputTargets::clipboard},
+        {&MainWindow::externalEditorAction, "mnpaint", "Open in ext. editor",
+         &OutputTargets::paint},
+        {&MainWindow::publishWebAction, "mnftp", "Publish Web", &OutputTargets::ftp},
+        {&MainWindow::sendEmailAction, "mnemail", "Send E-mail", &OutputTargets::email},
     };
-    menuafter = new QMenu(this);
-    menuafter->setObjectName(QStringLiteral("menuafter"));
+    outputMenu = new QMenu(this);
+    outputMenu->setObjectName(QStringLiteral("menuafter"));
     for (const OutputItem& item : outputItems) {
         QAction* a = newAction(this, item.name, QString::fromLatin1(item.caption));
         a->setCheckable(true);
-        menuafter->addAction(a);
+        outputMenu->addAction(a);
         const auto target = item.target;
-        connect(a, &QAction::triggered, this, [this, a, target](bool on) {
-            m_settings.outputs.*target = on;
-            mnsaveClick(a);
+        connect(a, &QAction::triggered, this, [this, target](bool on) {
+            updateOutputButton();
+            m_controller->setOutput(target, on);
         });
         this->*item.member = a;
     }
 }
 
-void TForm1::createTrayIcon() {
-    trpopupmenu = new QMenu(this);
-    trpopupmenu->setObjectName(QStringLiteral("trpopupmenu"));
+void MainWindow::createTrayIcon() {
+    trayMenu = new QMenu(this);
+    trayMenu->setObjectName(QStringLiteral("trpopupmenu"));
 
-    Show1 = newAction(this, "Show1", QStringLiteral("Show"));
-    connect(Show1, &QAction::triggered, this, &TForm1::Show1Click);
-    N5 = newSeparator(this, "N5");
+    showAction = newAction(this, "Show1", QStringLiteral("Show"));
+    connect(showAction, &QAction::triggered, this, &MainWindow::onShowTriggered);
+    trayMenu->addAction(showAction);
+    trayMenu->setDefaultAction(showAction);
+    trayMenu->addAction(newSeparator(this, "N5"));
 
+    // In menu order; the Tag is the capture kind.
     struct CaptureItem {
-        QAction* TForm1::*member;
+        std::size_t hotkeySlot;
         const char* name;
         const char* caption;
         int tag;
     };
     static constexpr CaptureItem captureItems[] = {
-        {&TForm1::pmc1, "pmc1", "Capture with your settings", 0},
-        {&TForm1::pmc2, "pmc2", "Whole screen", 1},
-        {&TForm1::pmc3, "pmc3", "Active window", 2},
-        {&TForm1::pmc4, "pmc4", "Rectangle", 3},
-        {&TForm1::pmc5, "pmc5", "Ellipse", 5},
-        {&TForm1::pmc6, "pmc6", "Rounded rectangle", 7},
-        {&TForm1::pmc9, "pmc9", "Freehand region", 8},
-        {&TForm1::pmc7, "pmc7", "Object", 6},
-        {&TForm1::pmc8, "pmc8", "Fixed region", 4},
+        {0, "pmc1", "Capture with your settings", 0},
+        {1, "pmc2", "Whole screen", 1},
+        {2, "pmc3", "Active window", 2},
+        {3, "pmc4", "Rectangle", 3},
+        {4, "pmc5", "Ellipse", 5},
+        {5, "pmc6", "Rounded rectangle", 7},
+        {8, "pmc9", "Freehand region", 8},
+        {6, "pmc7", "Object", 6},
+        {7, "pmc8", "Fixed region", 4},
     };
-
-    trpopupmenu->addAction(Show1);
-    trpopupmenu->setDefaultAction(Show1);
-    trpopupmenu->addAction(N5);
     for (const CaptureItem& item : captureItems) {
         QAction* a = newAction(this, item.name, QString::fromLatin1(item.caption));
         a->setData(item.tag);
-        trpopupmenu->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { pmc1Click(a); });
-        this->*item.member = a;
+        trayMenu->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { onTrayCaptureTriggered(a); });
+        trayCaptureActions[item.hotkeySlot] = a;
     }
 
-    N1 = newSeparator(this, "N1");
-    SetSettingsToDefault1 =
+    resetSettingsAction =
         newAction(this, "SetSettingsToDefault1", QStringLiteral("Set Settings To Default"));
-    connect(SetSettingsToDefault1, &QAction::triggered, this, &TForm1::SetSettingsToDefault1Click);
-    About1 = newAction(this, "About1", QStringLiteral("About Pelko"));
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-    Help1 = newAction(this, "Help1", QStringLiteral("Help"));
-    connect(Help1, &QAction::triggered, this, &TForm1::pmhelpClick);
-    N4 = newSeparator(this, "N4");
-    Exit1 = newAction(this, "Exit1", QStringLiteral("Exit"));
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    trpopupmenu->addActions({N1, SetSettingsToDefault1, About1, Help1, N4, Exit1});
+    connect(resetSettingsAction, &QAction::triggered, this, &MainWindow::onResetSettingsTriggered);
+    aboutAction = newAction(this, "About1", QStringLiteral("About Pelko"));
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::onAboutTriggered);
+    helpAction = newAction(this, "Help1", QStringLiteral("Help"));
+    connect(helpAction, &QAction::triggered, this, &MainWindow::onHelpTriggered);
+    exitAction = newAction(this, "Exit1", QStringLiteral("Exit"));
+    connect(exitAction, &QAction::triggered, this, &MainWindow::onExitTriggered);
+    trayMenu->addActions({newSeparator(this, "N1"), resetSettingsAction, aboutAction, helpAction,
+                          newSeparator(this, "N4"), exitAction});
 
-    trayicon = new QSystemTrayIcon(pelkoIcon(), this);
-    trayicon->setObjectName(QStringLiteral("trayicon"));
-    trayicon->setToolTip(QStringLiteral("Pelko"));
-    trayicon->setContextMenu(trpopupmenu);
-    connect(trayicon, &QSystemTrayIcon::activated, this,
+    trayIcon = new QSystemTrayIcon(pelkoIcon(), this);
+    trayIcon->setObjectName(QStringLiteral("trayicon"));
+    trayIcon->setToolTip(QStringLiteral("Pelko"));
+    trayIcon->setContextMenu(trayMenu);
+    connect(trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) {
-                    trayiconDblClick();
+                    onTrayIconClicked();
                 } else if (reason == QSystemTrayIcon::DoubleClick) {
-                    trpopupmenu->defaultAction()->trigger();
+                    trayMenu->defaultAction()->trigger();
                 }
             });
-    trayicon->show();
+    trayIcon->show();
 }
 
 }  // namespace pelko

@@ -17,35 +17,36 @@ int runShell(int& argc, char** argv, ShellPlatform& platform) {
     // last window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TForm1 form(platform.connect());
+    MainWindow form(platform.connect());
 
     // A hotkey press arrives inside the native event stream; its capture runs from the event
     // loop, like every other user action.
-    platform.onHotKeyPressed = [&form](std::uint32_t hotKey, std::uint16_t index) {
+    platform.onHotKeyPressed = [&form](std::uint32_t hotKey, std::uint16_t) {
         QMetaObject::invokeMethod(
             &form,
-            [&form, hotKey, index] {
+            [&form, hotKey] {
                 // A hotkey pressed in an open menu of ours: the menu goes, it is no part of
                 // the capture.
                 for (int open = 0; open < 8 && QApplication::activePopupWidget(); ++open) {
                     QApplication::activePopupWidget()->close();
                 }
-                form.hotkeyHotKeyPressed(hotKey, index);
+                form.controller().onHotkeyPressed(hotKey);
             },
             Qt::QueuedConnection);
     };
     platform.onDelayCountdown = [&form](int secondsLeft) {
         QMetaObject::invokeMethod(
-            &form, [&form, secondsLeft] { form.showDelayCountdown(secondsLeft); },
+            &form, [&form, secondsLeft] { form.controller().showDelayCountdown(secondsLeft); },
             Qt::QueuedConnection);
     };
     platform.onEditFiles = [&form](std::vector<std::string> files) {
         QMetaObject::invokeMethod(
-            &form, [&form, files] { form.openFilesInEditor(files); }, Qt::QueuedConnection);
+            &form, [&form, files] { form.controller().openFilesInEditor(files); },
+            Qt::QueuedConnection);
     };
     platform.onShowMainWindow = [&form] {
         QMetaObject::invokeMethod(
-            &form, [&form] { form.restoreMainWindow(); }, Qt::QueuedConnection);
+            &form, [&form] { form.restoreWindow(); }, Qt::QueuedConnection);
     };
     platform.onError = [&form](const std::string& what) {
         const QString message = QString::fromStdString(what);
@@ -53,7 +54,7 @@ int runShell(int& argc, char** argv, ShellPlatform& platform) {
             &form, [&form, message] { showErrorBox(&form, message); }, Qt::QueuedConnection);
     };
 
-    QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit);
+    QObject::connect(&form, &MainWindow::closed, &app, &QCoreApplication::quit);
     // Ended by a signal (the session ends, a terminal closes): whatever box, menu or selector
     // is open goes, and the program ends below as "Exit" does, reporting errors on stderr.
     bool endedBySignal = false;
@@ -63,16 +64,16 @@ int runShell(int& argc, char** argv, ShellPlatform& platform) {
     });
 
     int status = 0;
-    const bool showMainWindow = form.trayiconStartup();
-    runAction(&form, [&form] { form.FormCreate(); });
+    const bool showMainWindow = form.controller().showWindowAtStart();
+    runAction(&form, [&form] { form.controller().start(); });
     // A signal may come while a box of the start is open: the program then never shows.
     if (!endedBySignal) {
         if (showMainWindow) {
             form.show();
         }
-        form.reportRefusedHotkeys();
+        form.controller().reportRefusedHotkeys();
         if (!platform.startupEditFiles.empty()) {
-            form.openFilesInEditor(platform.startupEditFiles);
+            form.controller().openFilesInEditor(platform.startupEditFiles);
         }
         status = QApplication::exec();
     }
