@@ -11,7 +11,7 @@ namespace pelko {
 
 void applyOverrides(const CaptureOverrides& o, MainSettings& state) {
     if (o.pointer) {
-        state.ssreccursor = *o.pointer;
+        state.drawPointer = *o.pointer;
     }
     if (o.jpegQuality) {
         state.jpegQuality = *o.jpegQuality;
@@ -20,7 +20,7 @@ void applyOverrides(const CaptureOverrides& o, MainSettings& state) {
         state.outputs = OutputTargets{};
         state.outputs.save = bool(o.output);
         state.outputs.clipboard = o.clipboardOnly;
-        state.cbopenineditor = false;
+        state.openInEditor = false;
     }
 }
 

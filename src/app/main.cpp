@@ -150,17 +150,17 @@ int runCapture(const pelko::CommandLine& cl) {
     pelko::ensureScreensFolder(paths);
     pelko::MainSettings state;
     CaptureSettingsHost settingsHost;
-    pelko::readparams(state, paths, settingsHost);
+    pelko::loadSettingsFile(state, paths, settingsHost);
     pelko::applyOverrides(o, state);
 
     if (o.delaySeconds > 0) {
         if (o.window) {
             // A window that is not there is said at once, not after the wait.
-            openScreen(cl, state.ssreccursor);
+            openScreen(cl, state.drawPointer);
         }
         waitBeforeCapture(paths, o.delaySeconds);
     }
-    CaptureScreen screen = openScreen(cl, state.ssreccursor);
+    CaptureScreen screen = openScreen(cl, state.drawPointer);
     pelko::CaptureSources sources(*screen.source.screen);
     const std::string tray = pelko::trayProgramPath();
     pelko::HeadlessCaptureHost host([&](int mode, bool& cancelled) {
@@ -212,7 +212,7 @@ int runCapture(const pelko::CommandLine& cl) {
             kNoticeWait);
     }
     const pelko::CaptureResult result =
-        pelko::takescreenAnnounced(pipeline, cl.captureMode, notifier.get(), state.outputs);
+        pelko::captureAnnounced(pipeline, cl.captureMode, notifier.get(), state.outputs);
     outputs.waitForWindows();
     if (notifier && notifier->senderLeftBehind()) {
         senderLeftBehind = true;

@@ -19,7 +19,7 @@ ShellServices desktopServices(const ProgramPaths& paths, const std::string& exec
     prepareScratchDir(s.scratchDir);
     s.executablePath = executable;
     // The next session starts the program with the same program folder.
-    s.addtostartup = [&autostart, executable, home = homeArguments(paths)](bool on) {
+    s.setAutostart = [&autostart, executable, home = homeArguments(paths)](bool on) {
         autostart.set(on, executable, home);
     };
     s.launchProgram = launchProgram;

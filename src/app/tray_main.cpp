@@ -80,7 +80,7 @@ pelko::MainSettings runSettings(const pelko::CommandLine& cl) {
     const pelko::ProgramPaths paths = pelko::locateProgram(cl.home);
     pelko::MainSettings settings;
     QuietSettingsHost host;
-    pelko::readparams(settings, paths, host);
+    pelko::loadSettingsFile(settings, paths, host);
     pelko::applyOverrides(cl.overrides, settings);
     return settings;
 }
@@ -101,7 +101,7 @@ class TrayShellMaker final : public pelko::ShellPlatformMaker {
     }
     std::unique_ptr<pelko::ShellPlatform> make(const pelko::WaylandSession& session) override {
         return std::make_unique<pelko::WaylandShellPlatform>(session, m_paths, m_executable,
-                                                             runSettings(m_cl).ssreccursor);
+                                                             runSettings(m_cl).drawPointer);
     }
 
   private:
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
             const auto session = pelko::openSessionPlatform(cl);
             chooseToolkitPlatform(*session);
             const pelko::CaptureSource source =
-                session->openCapture(settings.ssreccursor, true, std::nullopt);
+                session->openCapture(settings.drawPointer, true, std::nullopt);
             return pelko::runSelectProgram(qt.argc(), qt.argv(), *source.screen,
                                            source.windows.get(), settings,
                                            session->overlayAbilities(), int(cl.captureMode));
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
             const auto session = pelko::openSessionPlatform(cl);
             chooseToolkitPlatform(*session);
             const pelko::CaptureSource source =
-                session->openCapture(settings.ssreccursor, false, std::nullopt);
+                session->openCapture(settings.drawPointer, false, std::nullopt);
             return pelko::runPickRegionProgram(qt.argc(), qt.argv(), *source.screen, settings,
                                                session->overlayAbilities());
         }

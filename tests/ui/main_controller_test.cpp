@@ -215,15 +215,15 @@ TEST_F(MainControllerTest, RereadingTakesUpWhatADialogStoredAndBindsAgain) {
     controller->rereadSettings();
     ASSERT_EQ(bound.size(), 2u);
     EXPECT_EQ(bound[1][0], 121u);
-    EXPECT_TRUE(controller->settings().ssreccursor);
+    EXPECT_TRUE(controller->settings().drawPointer);
     ASSERT_FALSE(view.refreshed.empty());
-    EXPECT_TRUE(view.refreshed.back().ssreccursor);
-    EXPECT_TRUE(view.refreshed.back().cbenablescaling);
+    EXPECT_TRUE(view.refreshed.back().drawPointer);
+    EXPECT_TRUE(view.refreshed.back().scalingEnabled);
 }
 
 TEST_F(MainControllerTest, AChangedOptionOrOutputIsSavedAtOnce) {
     start(kClipboardOnly);
-    controller->setOption(&MainSettings::cbenablewatermark, true);
+    controller->setOption(&MainSettings::watermarkEnabled, true);
     EXPECT_EQ(IniFile(paths.settingsFile()).readString("watermark", "enable", ""), "1");
     controller->setOutput(&OutputTargets::email, true);
     EXPECT_EQ(IniFile(paths.settingsFile()).readString("rightaftercapture", "email", ""), "1");

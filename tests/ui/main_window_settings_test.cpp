@@ -6,7 +6,7 @@
 namespace pelko::test {
 namespace {
 
-// The thirteen keys saveparams writes, as section/key.
+// The thirteen keys saveSettingsFile writes, as section/key.
 const std::pair<const char*, const char*> kSavedKeys[] = {
     {"main", "sshk"},
     {"settings", "wct"},

@@ -65,7 +65,7 @@ class ShellTest : public ::testing::Test {
         s.paths = paths;
         s.scratchDir = scratchDir;
         s.executablePath = dir.path() + "/pelko";
-        s.addtostartup = [this](bool on) { startup.push_back(on); };
+        s.setAutostart = [this](bool on) { startup.push_back(on); };
         s.bindHotkeys = [this](const std::array<std::uint32_t, 9>& v) { bound.push_back(v); };
         s.releaseHotkeys = [this] { log.push_back("release"); };
         s.flushDisplay = [this] { log.push_back("flush"); };

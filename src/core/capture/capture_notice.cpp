@@ -59,14 +59,14 @@ std::optional<CaptureNotice> describeCapture(const CaptureResult& result,
     return std::nullopt;
 }
 
-CaptureResult takescreenAnnounced(CapturePipeline& pipeline, unsigned mode, Notifier* notifier,
-                                  const OutputTargets& outputs) {
+CaptureResult captureAnnounced(CapturePipeline& pipeline, unsigned mode, Notifier* notifier,
+                               const OutputTargets& outputs) {
     if (!notifier) {
-        return pipeline.takescreen(mode);
+        return pipeline.capture(mode);
     }
     Thumbnail picture;
     pipeline.onPicture = [&](const Bitmap& bitmap) { picture = makeThumbnail(bitmap); };
-    CaptureResult result = pipeline.takescreen(mode);
+    CaptureResult result = pipeline.capture(mode);
     pipeline.onPicture = nullptr;
     if (auto notice = describeCapture(result, outputs, std::move(picture))) {
         notifier->show(*notice);

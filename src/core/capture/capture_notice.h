@@ -45,7 +45,7 @@ std::optional<CaptureNotice> describeCapture(const CaptureResult& result,
                                              const OutputTargets& outputs, Thumbnail picture);
 
 // One run of the pipeline; with a notifier, its result is shown as a notice afterwards.
-CaptureResult takescreenAnnounced(CapturePipeline& pipeline, unsigned mode, Notifier* notifier,
-                                  const OutputTargets& outputs);
+CaptureResult captureAnnounced(CapturePipeline& pipeline, unsigned mode, Notifier* notifier,
+                               const OutputTargets& outputs);
 
 }  // namespace pelko

@@ -52,13 +52,13 @@ void scaleCapture(Bitmap& bitmap, const RunSettings& run) {
 
 }  // namespace
 
-CaptureResult CapturePipeline::takescreen(unsigned mode) {
+CaptureResult CapturePipeline::capture(unsigned mode) {
     RunRestore restore(m_state, m_host);
     if (mode != 0) {
         m_state.currentMode = std::int32_t(mode);
     }
     const RunSettings run =
-        readRunSettings(IniFile(m_paths.settingsFile()), m_state.cbenablescaling, m_paths);
+        readRunSettings(IniFile(m_paths.settingsFile()), m_state.scalingEnabled, m_paths);
     if (run.hideWhileCapturing && m_host.mainWindowVisible()) {
         m_host.hideMainWindow();
         restore.hidden();
@@ -70,15 +70,15 @@ CaptureResult CapturePipeline::takescreen(unsigned mode) {
     m_sources.ApplySystemPalette(bitmap);
     const CaptureModeInfo* kind = captureModeInfo(m_state.currentMode);
     if (regionOverride) {
-        bitmap = m_sources.CaptureScreenArea(*regionOverride, m_state.ssreccursor);
+        bitmap = m_sources.CaptureScreenArea(*regionOverride, m_state.drawPointer);
     } else {
         switch (kind ? kind->mode : CaptureMode::WholeScreen) {
             case CaptureMode::ActiveWindow:
                 if (auto window = m_sources.FindActiveWindow()) {
-                    m_sources.CaptureActiveWindow(bitmap, *window, m_state.ssreccursor);
+                    m_sources.CaptureActiveWindow(bitmap, *window, m_state.drawPointer);
                     break;
                 }
-                return takescreen(unsigned(CaptureMode::WholeScreen));
+                return capture(unsigned(CaptureMode::WholeScreen));
             case CaptureMode::Rectangle:
             case CaptureMode::Ellipse:
             case CaptureMode::Object:
@@ -96,18 +96,18 @@ CaptureResult CapturePipeline::takescreen(unsigned mode) {
             }
             case CaptureMode::FixedRegion:
                 bitmap =
-                    m_sources.CaptureRegion(IniFile(m_paths.settingsFile()), m_state.ssreccursor);
+                    m_sources.CaptureRegion(IniFile(m_paths.settingsFile()), m_state.drawPointer);
                 break;
             case CaptureMode::Default:
             case CaptureMode::WholeScreen:
                 // Whole screen; also the kind a run falls back to when no valid default kind is
                 // stored (a missing or hand-edited settings/wct).
-                m_sources.CaptureWholeScreen(bitmap, m_state.ssreccursor);
+                m_sources.CaptureWholeScreen(bitmap, m_state.drawPointer);
                 break;
         }
     }
     // The scaling box counts as it is now, after the source; the values are the run's.
-    if (m_state.cbenablescaling) {
+    if (m_state.scalingEnabled) {
         scaleCapture(bitmap, run);
     }
     if (run.watermark.enabled) {
@@ -152,7 +152,7 @@ void CapturePipeline::runOutputs(const Bitmap& bitmap, CaptureResult& result) {
     if (out.email) {
         written(m_outputs.sendEmail(bitmap));
     }
-    if (m_state.cbopenineditor) {
+    if (m_state.openInEditor) {
         written(m_outputs.openInEditor(bitmap));
     }
 }

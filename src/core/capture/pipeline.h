@@ -61,7 +61,7 @@ class CapturePipeline {
 
     // One capture of the given mode (0: the current default kind). Errors propagate after
     // CurrentMode and the main window are restored.
-    CaptureResult takescreen(unsigned mode);
+    CaptureResult capture(unsigned mode);
 
     // Called with each file as soon as an output has written it, so a caller learns of the
     // files an output wrote before a later output failed.

@@ -11,7 +11,7 @@
 // program gives it: a range for a number, a list of choices for a text. Keys whose main
 // reader passes the value currently held in memory ("current") carry no fixed default.
 // Factory values that depend on the program folder or the installed paint program are
-// supplied by the code that writes them (see defaultsettings).
+// supplied by the code that writes them (see restoreFactorySettings).
 //
 // The dialogs take their boxes' limits and lists from here, and the checks of stored values
 // their bounds. A stored value outside its range is handled as its reader always did: some
@@ -33,7 +33,7 @@ struct StringKey {
     static constexpr KeyType type = KeyType::String;
     std::string_view section, name;
     std::string_view def;      // default of the readers that pass a fixed text
-    std::string_view factory;  // written by defaultsettings (empty: computed or none)
+    std::string_view factory;  // written by restoreFactorySettings (empty: computed or none)
     // The texts the program writes, in the order of their codes (index + 1); empty: any text.
     std::span<const std::string_view> choices{};
 
@@ -53,7 +53,7 @@ struct IntKey {
     static constexpr KeyType type = KeyType::Int;
     std::string_view section, name;
     std::int32_t def;      // default of the readers that pass a fixed value
-    std::int32_t factory;  // written by defaultsettings, where it writes the key
+    std::int32_t factory;  // written by restoreFactorySettings, where it writes the key
     IntRange range{};
     // The reader default lies outside the range on purpose: it marks a key never stored, which
     // the readers replace by their own value (the factory value, or a choice of their own).
@@ -143,14 +143,14 @@ inline constexpr IntKey scalingHeight{"scaling", "height", 100, 100, {0, 9999}};
 inline constexpr IntKey scalingStype{"scaling", "stype", 1, 1, kScalingKinds};
 
 // [format], [compression]: the choices of the output dialog's format page, not written by
-// defaultsettings. The encoders take their values from settings/saveas, jcq and gifcomp.
+// restoreFactorySettings. The encoders take their values from settings/saveas, jcq and gifcomp.
 inline constexpr IntKey formatFr{"format", "fr", 1, 1, {1, std::int32_t(kImageFormatNames.size())}};
 inline constexpr IntKey gifmethod{"compression", "gifmethod", 1, 1, kGifMethods};
 // Written only: the quality box as it stands (0 is stored in settings/jcq as the lowest).
 inline constexpr IntKey jpegquality{"compression", "jpegquality", 0, 0, {0, 100}};
 
 // [rotate]: the editor's rotate dialog starts from these; it hands its values on through
-// editor.ini (see editor_keys.h). Not written by defaultsettings.
+// editor.ini (see editor_keys.h). Not written by restoreFactorySettings.
 inline constexpr IntKey rotateAngle{"rotate", "angle", 0, 0, {0, 360}};  // read with current
 inline constexpr IntKey rotateRtype{"rotate", "rtype", 1, 1, kRotateKinds};
 

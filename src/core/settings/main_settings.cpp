@@ -77,7 +77,7 @@ void writeFactoryValues(const ProgramPaths& paths) {
 
 }  // namespace
 
-void readparams(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) {
+void loadSettingsFile(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) {
     std::exception_ptr startupError;
     {
         FlagGuard loading(s.settingsLoading);
@@ -93,8 +93,8 @@ void readparams(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) 
             write(f, keys::screensfilename, keys::kDefaultTemplate);
         }
 
-        s.ssreccursor = read(f, keys::ssreccursor, s.ssreccursor);
-        s.cbenablewatermark = read(f, keys::watermarkEnable, s.cbenablewatermark);
+        s.drawPointer = read(f, keys::ssreccursor, s.drawPointer);
+        s.watermarkEnabled = read(f, keys::watermarkEnable, s.watermarkEnabled);
         s.outputs.save = read(f, keys::saveac, s.outputs.save);
         s.outputs.clipboard = read(f, keys::clipboardac, s.outputs.clipboard);
         s.outputs.paint = read(f, keys::paintac, s.outputs.paint);
@@ -102,15 +102,15 @@ void readparams(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) 
         s.outputs.email = read(f, keys::email, s.outputs.email);
         s.useSkins = read(f, keys::useskins);
         host.setSkinsEnabled(s.useSkins);
-        s.cbopenineditor = read(f, keys::openeditor, s.cbopenineditor);
-        s.cbenablescaling = read(f, keys::scalingEnable, s.cbenablescaling);
+        s.openInEditor = read(f, keys::openeditor, s.openInEditor);
+        s.scalingEnabled = read(f, keys::scalingEnable, s.scalingEnabled);
         s.showHint = read(f, keys::showhint);
 
         // One unwritable autostart entry must not leave the rest of the settings unloaded
         // and every hotkey unbound: its error is reported once the load has finished.
-        s.runww = read(f, keys::runww);
+        s.startWithSession = read(f, keys::runww);
         try {
-            host.addtostartup(s.runww);
+            host.setAutostart(s.startWithSession);
         } catch (...) {
             startupError = std::current_exception();
         }
@@ -121,7 +121,7 @@ void readparams(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) 
         for (std::size_t slot = 0; slot < s.hotkeys.size(); ++slot) {
             s.hotkeys[slot] = readHotkeySlot(f, slot);
         }
-        s.runmm = read(f, keys::runmm);
+        s.startMinimized = read(f, keys::runmm);
         // Quality 0 is no quality: a first start or a junk value writes the factory quality,
         // never the worst one.
         s.jpegQuality = read(f, keys::jcq, s.jpegQuality);
@@ -138,39 +138,39 @@ void readparams(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) 
     }
 }
 
-void saveparams(const MainSettings& s, const ProgramPaths& paths) {
+void saveSettingsFile(const MainSettings& s, const ProgramPaths& paths) {
     IniFile f(paths.settingsFile());
     IniFile::Batch batch(f);
     write(f, keys::sshk, std::int32_t(s.hotkeys[0]));
     write(f, keys::wct, s.currentMode);
     write(f, keys::language, s.language);
     write(f, keys::skin, s.skinName);
-    write(f, keys::watermarkEnable, s.cbenablewatermark);
-    write(f, keys::ssreccursor, s.ssreccursor);
+    write(f, keys::watermarkEnable, s.watermarkEnabled);
+    write(f, keys::ssreccursor, s.drawPointer);
     write(f, keys::saveac, s.outputs.save);
     write(f, keys::clipboardac, s.outputs.clipboard);
     write(f, keys::paintac, s.outputs.paint);
     write(f, keys::ftpac, s.outputs.ftp);
     write(f, keys::email, s.outputs.email);
-    write(f, keys::openeditor, s.cbopenineditor);
-    write(f, keys::scalingEnable, s.cbenablescaling);
+    write(f, keys::openeditor, s.openInEditor);
+    write(f, keys::scalingEnable, s.scalingEnabled);
     batch.commit();
 }
 
-void defaultsettings(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) {
+void restoreFactorySettings(MainSettings& s, const ProgramPaths& paths, SettingsHost& host) {
     try {
         writeFactoryValues(paths);
     } catch (...) {
         // The reload still runs after a failed write; the write error is the one reported.
         try {
-            readparams(s, paths, host);
+            loadSettingsFile(s, paths, host);
         } catch (...) {
         }
         throw;
     }
     s.skinName = std::string(keys::skin.factory);
     host.setSkinName(s.skinName);
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
 }
 
 }  // namespace pelko

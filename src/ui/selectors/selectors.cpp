@@ -57,7 +57,7 @@ class Selectors::Frozen {
         m_bitmap = m_host->takeBuffer();
         CaptureSources sources(selectors.m_screen);
         sources.ApplySystemPalette(m_bitmap);
-        sources.CaptureWholeScreen(m_bitmap, selectors.m_settings.ssreccursor);
+        sources.CaptureWholeScreen(m_bitmap, selectors.m_settings.drawPointer);
     }
     ~Frozen() { m_host->keepBuffer(std::move(m_bitmap)); }
     Frozen(const Frozen&) = delete;
@@ -159,7 +159,7 @@ std::optional<Bitmap> Selectors::selectObject(bool& cancelled) {
     Bitmap work;
     sources.ApplySystemPalette(work);
     m_screen.copyRect(work, r);
-    if (m_settings.ssreccursor) {
+    if (m_settings.drawPointer) {
         sources.DrawPointer(work, r);
     }
     return work;

@@ -43,7 +43,7 @@ bool MainController::showWindowAtStart() const {
 void MainController::start() {
     m_settings.settingsLoading = false;
     m_view.setSkinFolder(m_services.paths.skinsDir());
-    readparams(m_settings, m_services.paths, *this);
+    loadSettingsFile(m_settings, m_services.paths, *this);
 }
 
 // --- Settings -----------------------------------------------------------------------------
@@ -60,9 +60,9 @@ void MainController::refreshControls(const MainSettings& s) {
     m_view.refreshControls(s);
 }
 
-void MainController::addtostartup(bool on) {
-    if (m_services.addtostartup) {
-        m_services.addtostartup(on);
+void MainController::setAutostart(bool on) {
+    if (m_services.setAutostart) {
+        m_services.setAutostart(on);
     }
 }
 
@@ -75,7 +75,7 @@ void MainController::bindHotkeys(const std::array<std::uint32_t, 9>& values) {
 void MainController::saveUnlessLoading() {
     m_view.runAction([this] {
         if (!m_settings.settingsLoading) {
-            saveparams(m_settings, m_services.paths);
+            saveSettingsFile(m_settings, m_services.paths);
         }
     });
 }
@@ -97,12 +97,12 @@ void MainController::setCurrentMode(int mode) {
 
 void MainController::resetToDefaults() {
     if (m_view.confirmResetToDefaults()) {
-        m_view.runAction([this] { defaultsettings(m_settings, m_services.paths, *this); });
+        m_view.runAction([this] { restoreFactorySettings(m_settings, m_services.paths, *this); });
     }
 }
 
 void MainController::rereadSettings() {
-    readparams(m_settings, m_services.paths, *this);
+    loadSettingsFile(m_settings, m_services.paths, *this);
 }
 
 void MainController::rereadHotkeys() {
@@ -191,7 +191,7 @@ void MainController::takeScreen(unsigned mode) {
         m_services.notifier && notificationsEnabled(IniFile(m_services.paths.settingsFile()))
             ? m_services.notifier
             : nullptr;
-    takescreenAnnounced(pipeline, mode, notifier, m_settings.outputs);
+    captureAnnounced(pipeline, mode, notifier, m_settings.outputs);
 }
 
 void MainController::capture(unsigned mode) {
@@ -257,7 +257,7 @@ bool MainController::closeProgram() {
         return false;
     }
     m_closed = true;
-    m_view.runAction([this] { saveparams(m_settings, m_services.paths); });
+    m_view.runAction([this] { saveSettingsFile(m_settings, m_services.paths); });
     m_view.closeUploadWindows();
     m_view.runAction([this] { PurgeScratchFolder(m_services.scratchDir, {std::nullopt, true}); });
     if (m_services.releaseHotkeys) {

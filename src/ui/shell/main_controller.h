@@ -70,7 +70,7 @@ class MainController : public SettingsHost, public CaptureHost {
 
     // Whether the window shows at start: not when main/runmm is set and a tray holds the icon.
     bool showWindowAtStart() const;
-    // The start-up: the skin folder, then readparams (which binds the hotkeys and writes or
+    // The start-up: the skin folder, then loadSettingsFile (which binds the hotkeys and writes or
     // removes the autostart entry). Errors propagate.
     void start();
 
@@ -120,7 +120,7 @@ class MainController : public SettingsHost, public CaptureHost {
     void setSkinsEnabled(bool on) override;
     void setSkinName(const std::string& name) override;
     void refreshControls(const MainSettings& s) override;
-    void addtostartup(bool on) override;
+    void setAutostart(bool on) override;
     void bindHotkeys(const std::array<std::uint32_t, 9>& values) override;
 
     // CaptureHost

@@ -18,6 +18,7 @@
 #include "core/capture/capture_mode.h"
 #include "core/error.h"
 #include "core/settings/hotkey_value.h"
+#include "core/settings/keys.h"
 #include "ui/dialogs/publish_window.h"
 #include "ui/selectors/overlay_window.h"
 #include "ui/selectors/selectors.h"
@@ -85,18 +86,18 @@ void MainWindow::setSkinName(const std::string& name) {
 }
 
 void MainWindow::refreshControls(const MainSettings& s) {
-    capturePointerCheckBox->setChecked(s.ssreccursor);
-    watermarkCheckBox->setChecked(s.cbenablewatermark);
+    capturePointerCheckBox->setChecked(s.drawPointer);
+    watermarkCheckBox->setChecked(s.watermarkEnabled);
     saveToFileAction->setChecked(s.outputs.save);
     copyToClipboardAction->setChecked(s.outputs.clipboard);
     externalEditorAction->setChecked(s.outputs.paint);
     publishWebAction->setChecked(s.outputs.ftp);
     sendEmailAction->setChecked(s.outputs.email);
-    openInEditorCheckBox->setChecked(s.cbopenineditor);
-    scalingCheckBox->setChecked(s.cbenablescaling);
+    openInEditorCheckBox->setChecked(s.openInEditor);
+    scalingCheckBox->setChecked(s.scalingEnabled);
     updateOutputButton();
     showShortcuts(s.hotkeys);
-    if (s.currentMode >= 1 && s.currentMode <= 8) {
+    if (keys::wct.range.contains(s.currentMode)) {
         for (QAction* item : inputKindGroup->actions()) {
             if (item->data().toInt() == s.currentMode) {
                 checkInputItem(item);

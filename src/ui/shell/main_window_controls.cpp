@@ -123,10 +123,10 @@ void MainWindow::createControls() {
 
     // Each box keeps its own value in the settings, which are saved at once.
     const std::pair<QCheckBox*, bool MainSettings::*> boxes[] = {
-        {openInEditorCheckBox, &MainSettings::cbopenineditor},
-        {capturePointerCheckBox, &MainSettings::ssreccursor},
-        {watermarkCheckBox, &MainSettings::cbenablewatermark},
-        {scalingCheckBox, &MainSettings::cbenablescaling},
+        {openInEditorCheckBox, &MainSettings::openInEditor},
+        {capturePointerCheckBox, &MainSettings::drawPointer},
+        {watermarkCheckBox, &MainSettings::watermarkEnabled},
+        {scalingCheckBox, &MainSettings::scalingEnabled},
     };
     for (const auto& [checkBox, field] : boxes) {
         connect(checkBox, &QCheckBox::toggled, this,

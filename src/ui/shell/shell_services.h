@@ -27,7 +27,7 @@ struct ShellServices {
     std::string scratchDir;      // ends with "/"
     std::string executablePath;  // absolute path of the running program
     // Writes or removes the start-with-the-session entry; throws on failure.
-    std::function<void(bool on)> addtostartup;
+    std::function<void(bool on)> setAutostart;
     // Releases every earlier registration, then binds the nine slot values in slot order.
     std::function<void(const std::array<std::uint32_t, 9>&)> bindHotkeys;
     std::function<void()> releaseHotkeys;

@@ -76,7 +76,7 @@ class PipelineTest : public ::testing::Test {
     CaptureResult run(unsigned mode) {
         CapturePipeline p(state, paths, sources, host, outputs,
                           [] { return LocalTime{2024, 3, 5, 9, 7, 2}; });
-        return p.takescreen(mode);
+        return p.capture(mode);
     }
     TempDir dir;
     ProgramPaths paths;
@@ -167,7 +167,7 @@ TEST_F(PipelineTest, CancelledOrEmptySelectionHasNoOutputsAndNoNumber) {
 
 TEST_F(PipelineTest, OutputsRunInOrderAndAnErrorSkipsTheRest) {
     state.outputs = {true, true, true, true, true};
-    state.cbopenineditor = true;
+    state.openInEditor = true;
     CaptureResult r = run(1);
     EXPECT_EQ(outputs.calls,
               (std::vector<std::string>{"clipboard", "paint", "ftp", "email", "editor"}));
@@ -211,7 +211,7 @@ TEST_F(PostProcessingTest, ScalesByTheRunsValuesWhenTheBoxIsChecked) {
     };
     for (const Case& c : cases) {
         settings(c.settings);
-        state.cbenablescaling = c.checked;
+        state.scalingEnabled = c.checked;
         run(1);
         EXPECT_EQ(outputs.clipboard.width(), c.width) << c.settings;
         EXPECT_EQ(outputs.clipboard.height(), c.height) << c.settings;
@@ -226,7 +226,7 @@ TEST_F(PostProcessingTest, ScalesByTheRunsValuesWhenTheBoxIsChecked) {
 }
 
 TEST_F(PostProcessingTest, AScalingErrorEndsTheRunWithoutOutputs) {
-    state.cbenablescaling = true;
+    state.scalingEnabled = true;
     host.visible = true;
     state.currentMode = 4;
     for (const char* text :
@@ -254,7 +254,7 @@ TEST_F(PostProcessingTest, WatermarkGoesOnTheScaledPicture) {
     settings(
         "[scaling]\nwidth=50\nheight=50\n[watermark]\nenable=1\nimagefile=\n"
         "direction=2\nleft=3\ntop=2\n");
-    state.cbenablescaling = true;
+    state.scalingEnabled = true;
     run(1);
     const Bitmap& b = outputs.clipboard;
     ASSERT_EQ(b.width(), 32);
@@ -267,7 +267,7 @@ TEST_F(PostProcessingTest, WatermarkGoesOnTheScaledPicture) {
 
     // Watermark switched off in the file: no stamp, whatever the other keys say.
     settings("[watermark]\nenable=0\ndirection=2\nleft=0\ntop=0\n");
-    state.cbenablescaling = false;
+    state.scalingEnabled = false;
     run(1);
     EXPECT_EQ(rgb(outputs.clipboard, 0, 0), FakeScreen::pixelAt(0, 0));
 }
@@ -320,10 +320,10 @@ TEST_F(PipelineTest, RegionOverrideReplacesTheModesSourceAndMustTouchTheScreen) 
         CapturePipeline p(state, paths, sources, host, outputs);
         p.regionOverride = c.region;
         if (!c.fits) {
-            EXPECT_THROW(p.takescreen(0), Error);
+            EXPECT_THROW(p.capture(0), Error);
             continue;
         }
-        p.takescreen(0);
+        p.capture(0);
         ASSERT_EQ(outputs.clipboard.width(), c.region.width());
         ASSERT_EQ(outputs.clipboard.height(), c.region.height());
         const int x = std::max(0, -c.region.left), y = std::max(0, -c.region.top);
@@ -336,14 +336,14 @@ TEST_F(PipelineTest, RegionOverrideReplacesTheModesSourceAndMustTouchTheScreen) 
 TEST_F(PipelineTest, SaveOverrideAndFormatOverrideLeaveTheSettingsFormat) {
     CapturePipeline p(state, paths, sources, host, outputs);
     p.formatOverride = int(ImageFormat::Png);
-    EXPECT_EQ(p.takescreen(1).files, std::vector<std::string>{dir.path() + "/c1.png"});
+    EXPECT_EQ(p.capture(1).files, std::vector<std::string>{dir.path() + "/c1.png"});
     int saved = 0;
     p.saveOverride = [&](const Bitmap& b) {
         ++saved;
         EXPECT_EQ(b.width(), 64);
         return std::vector<std::string>{"elsewhere"};
     };
-    EXPECT_EQ(p.takescreen(1).files, std::vector<std::string>{"elsewhere"});
+    EXPECT_EQ(p.capture(1).files, std::vector<std::string>{"elsewhere"});
     EXPECT_EQ(saved, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/c2.bmp"));
 }

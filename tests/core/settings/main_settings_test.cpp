@@ -24,7 +24,7 @@ struct RecordingHost : SettingsHost {
     void refreshControls(const MainSettings& s) override {
         loadingDuringRefresh = s.settingsLoading;
     }
-    void addtostartup(bool on) override {
+    void setAutostart(bool on) override {
         startup = on;
         if (failStartup) {
             throw Error("Failed to set data for 'Pelko'");
@@ -50,7 +50,7 @@ class MainSettingsTest : public ::testing::Test {
 };
 
 TEST_F(MainSettingsTest, FirstStartWithoutFileRepairsFolderAndTemplate) {
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
     IniFile f(ini());
     EXPECT_EQ(f.readString("main", "saveto", ""), "screens/");
     EXPECT_EQ(f.readString("settings", "screensfilename", ""), "<%DATE> at <%TIME>");
@@ -60,7 +60,7 @@ TEST_F(MainSettingsTest, FirstStartWithoutFileRepairsFolderAndTemplate) {
     EXPECT_EQ(s.currentMode, 0);
     EXPECT_EQ(s.jpegQuality, 90);  // the factory quality, never 0 (which writes quality 1)
     EXPECT_EQ(s.skinName, "macos");
-    EXPECT_TRUE(s.runww);
+    EXPECT_TRUE(s.startWithSession);
     EXPECT_EQ(host.startup, true);
     EXPECT_EQ(host.binds, 1);
     EXPECT_EQ(host.bound, s.hotkeys);
@@ -72,24 +72,24 @@ TEST_F(MainSettingsTest, RepairsEmptyFolderAndTemplateKeepsAMissingFolder) {
     std::string shots = dir.file("shots/");
     std::filesystem::create_directory(shots);
     writeText(ini(), "[main]\nsaveto=" + shots + "\n[settings]\nscreensfilename=\n");
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
     EXPECT_EQ(IniFile(ini()).readString("main", "saveto", ""), shots);
     EXPECT_EQ(IniFile(ini()).readString("settings", "screensfilename", ""), "<%DATE> at <%TIME>");
 
     // An unmounted disk: the setting stays for when it is back.
     std::filesystem::remove(shots);
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
     EXPECT_EQ(IniFile(ini()).readString("main", "saveto", ""), shots);
 
     writeText(ini(), "[main]\nsaveto=\n");
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
     EXPECT_EQ(IniFile(ini()).readString("main", "saveto", ""), "screens/");
 }
 
 // The screens folder of a program folder is stored relative to it, so that a copy of the
 // folder saves into its own; the pictures folder of an installed program is stored as it is.
 TEST_F(MainSettingsTest, CopiedProgramFolderKeepsItsOwnScreensFolder) {
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
     const std::string copy = dir.path() + "-copy";
     std::filesystem::copy(dir.path(), copy, std::filesystem::copy_options::recursive);
     ProgramPaths copied = paths;
@@ -100,7 +100,7 @@ TEST_F(MainSettingsTest, CopiedProgramFolderKeepsItsOwnScreensFolder) {
 
     std::filesystem::remove(ini());
     paths.outputDir = "/home/someone/Pictures/Screenshots/";
-    defaultsettings(s, paths, host);
+    restoreFactorySettings(s, paths, host);
     EXPECT_EQ(IniFile(ini()).readString("main", "saveto", ""), paths.outputDir);
 }
 
@@ -138,7 +138,7 @@ TEST_F(MainSettingsTest, JpegQualityZeroJunkOrAbsentIsTheFactoryQuality) {
         SCOPED_TRACE(c.stored ? c.stored : "(absent)");
         writeText(ini(), c.stored ? std::string("[settings]\njcq=") + c.stored + "\n" : "");
         s.jpegQuality = c.current;
-        readparams(s, paths, host);
+        loadSettingsFile(s, paths, host);
         EXPECT_EQ(s.jpegQuality, c.quality);
     }
 }
@@ -149,12 +149,12 @@ TEST_F(MainSettingsTest, ReadsValuesAndKeepsCurrentStateForMissingKeys) {
               "[hotkeys]\nobject=junk\n");
     s.outputs.clipboard = true;  // absent key: the current state stays
     s.language = "fi";
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
     EXPECT_EQ(s.hotkeys[0], 24646u);
     EXPECT_EQ(s.hotkeys[6], 24655u);  // not a number: the factory value
     EXPECT_EQ(s.currentMode, 9);      // kept as stored; the menu shows nothing for it
     EXPECT_EQ(s.jpegQuality, 75);
-    EXPECT_TRUE(s.ssreccursor);
+    EXPECT_TRUE(s.drawPointer);
     EXPECT_TRUE(s.outputs.save);
     EXPECT_TRUE(s.outputs.clipboard);
     EXPECT_EQ(s.language, "fi");
@@ -164,9 +164,9 @@ TEST_F(MainSettingsTest, SaveparamsWritesAllThirteenKeys) {
     s.hotkeys[0] = 121;
     s.currentMode = 3;
     s.skinName = "office2003";
-    s.cbenablescaling = true;
+    s.scalingEnabled = true;
     s.outputs.email = true;
-    saveparams(s, paths);
+    saveSettingsFile(s, paths);
     EXPECT_EQ(readText(ini()),
               "[main]\nsshk=121\nlanguage=\nskin=office2003\nssreccursor=0\n\n"
               "[settings]\nwct=3\nsaveac=1\nclipboardac=0\npaintac=0\n\n"
@@ -176,7 +176,7 @@ TEST_F(MainSettingsTest, SaveparamsWritesAllThirteenKeys) {
 
 TEST_F(MainSettingsTest, DefaultsettingsWritesFactoryValuesThenReloads) {
     writeText(ini(), "[main]\nsshk=65\nlanguage=fi\n[custom]\nkept=yes\n");
-    defaultsettings(s, paths, host);
+    restoreFactorySettings(s, paths, host);
     IniFile f(ini());
     EXPECT_EQ(s.hotkeys[0], 121u);  // F10
     EXPECT_EQ(s.currentMode, 1);
@@ -196,7 +196,7 @@ TEST_F(MainSettingsTest, DefaultsettingsWritesFactoryValuesThenReloads) {
 TEST_F(MainSettingsTest, AutostartFailureStillLoadsEverythingAndBindsHotkeys) {
     writeText(ini(), "[settings]\nwct=4\n[main]\nsshk=122\n");
     host.failStartup = true;
-    EXPECT_THROW(readparams(s, paths, host), Error);
+    EXPECT_THROW(loadSettingsFile(s, paths, host), Error);
     EXPECT_EQ(s.currentMode, 4);
     EXPECT_EQ(host.binds, 1);
     EXPECT_EQ(host.bound[0], 122u);
@@ -209,7 +209,7 @@ TEST_F(MainSettingsTest, JunkFileStartsWithDefaults) {
         junk[i] = char((i * 131 + 7) % 256);
     }
     writeText(ini(), junk + "\n[main]\nsshk=" + std::string(4000, '9') + "\n");
-    readparams(s, paths, host);
+    loadSettingsFile(s, paths, host);
     EXPECT_EQ(s.hotkeys[0], 120u);
     EXPECT_EQ(s.currentMode, 0);
 }

@@ -353,7 +353,7 @@ TEST(Selectors, RectangleReturnsTheFrozenPixelsWithThePointerFrozenIn) {
     screen.height = 150;
     screen.cursor = test::whitePointer(15, 12);
     MainSettings settings;
-    settings.ssreccursor = true;
+    settings.drawPointer = true;
     Selectors selectors(screen, nullptr, settings, OverlayAbilities{});
     bool cancelled = true;
     const auto picture =
