@@ -2,7 +2,7 @@
 """The tray program in a Wayland session: a headless sway (tests/wayland-desktop.sh) with
 waybar as the host of tray items. The tray item registers on the session bus, its menu starts
 captures equal to grim's picture, and the hotkeys, which sway lets no program bind, are
-reported as not set up. The command line reaches the running tray program through its socket:
+left to the desktop. The command line reaches the running tray program through its socket:
 "pelko --edit" opens files in its editor, and a delayed capture counts down on its icon. With a
 fake GlobalShortcuts portal on the session bus, a press the portal reports captures the screen;
 a portal without that interface leaves the menu capturing."""
@@ -106,11 +106,12 @@ class WaylandTray(TrayCase):
         with Image.open(shot) as picture:
             self.assertSamePixels(picture.convert("RGB"), reference)
 
-        # sway lets no program bind global hotkeys: the tray program reports them as not set up
-        # instead of pretending.
+        # sway lets no program bind global hotkeys: the tray program leaves them to the desktop
+        # instead of pretending, and does not call that a failure.
         log.seek(0)
         said = log.read()
-        self.assertIn("hotkeys not set up: Capture with your settings", said)
+        self.assertIn("hotkeys left to the desktop: Capture with your settings", said)
+        self.assertNotIn("hotkeys not set up", said)
 
         self.assertEqual(self.sni("click", "Exit").returncode, 0)
         self.assertEqual(tray.wait(timeout=30), 0)
@@ -295,13 +296,13 @@ class PortalHotkeys(TrayCase):
         self.assertIn("capture-screen", [shortcut for shortcut, _, _ in asked])
         self.capture_like_grim(lambda: self.press("capture-screen"), log)
         log.seek(0)
-        self.assertNotIn("hotkeys not set up", log.read())
+        self.assertNotIn("hotkeys left to the desktop", log.read())
 
     def test_portal_without_shortcuts_leaves_the_menu_capturing(self):
         _, log = self.start_tray_with_portal("absent")
         self.capture_like_grim(lambda: self.sni("click", "Whole screen"), log)
-        self.assertTrue(wait_for(lambda: log.seek(0) == 0 and "hotkeys not set up" in log.read(),
-                                 timeout=10))
+        self.assertTrue(wait_for(
+            lambda: log.seek(0) == 0 and "hotkeys left to the desktop" in log.read(), timeout=10))
 
 
 if __name__ == "__main__":

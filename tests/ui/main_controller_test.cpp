@@ -49,10 +49,16 @@ class RecordingView : public MainView {
         events.push_back("confirm");
         return resetAnswer;
     }
-    void showRefusedHotkeys(const std::string& text, bool offerDontShowAgain) override {
+    void showRefusedHotkeys(const std::string& text) override {
         refusedText = text;
-        refusedOffersDontShow = offerDontShowAgain;
         events.push_back("refused");
+    }
+    void showBindingAdvice(const std::string& text) override {
+        adviceText = text;
+        events.push_back("advice");
+    }
+    void showBoundHotkeys(const std::array<std::uint32_t, 9>& bound) override {
+        boundHotkeys = bound;
     }
     std::optional<Bitmap> select(int mode, bool& cancelled) override {
         selected.push_back(mode);
@@ -79,8 +85,8 @@ class RecordingView : public MainView {
     std::vector<MainSettings> refreshed;
     std::vector<int> selected;
     std::string skinFolder, skinName;
-    std::string refusedText;
-    bool refusedOffersDontShow = false;
+    std::string refusedText, adviceText;
+    std::array<std::uint32_t, 9> boundHotkeys{};
 };
 
 // Outputs that record the size of each picture they receive.
@@ -276,7 +282,9 @@ TEST_F(MainControllerTest, CountdownShowsTheSecondsUntilItEndsOrExpires) {
                                         "expiry stop", "countdown 0"}));
 }
 
-TEST_F(MainControllerTest, RefusedHotkeysAreNamedOnceAndTheDesktopHintCanBeSilenced) {
+// Hotkeys another program holds are named at every start and leave the menus; where the
+// desktop lets no program set hotkeys, its advice comes once instead of a failure report.
+TEST_F(MainControllerTest, RefusedHotkeysLeaveTheMenusAndTheDesktopsAdviceComesOnce) {
     writeText(paths.settingsFile(), "[hotkeys]\nfullscreen=24646\nfreehand=24648\n");
     for (const std::string& hint : {std::string(), std::string("bind them in the desktop")}) {
         SCOPED_TRACE(hint);
@@ -285,19 +293,23 @@ TEST_F(MainControllerTest, RefusedHotkeysAreNamedOnceAndTheDesktopHintCanBeSilen
         s.hotkeyHint = [hint] { return hint; };
         MainController c(s, view);
         c.start();
-        view.refusedText.clear();
-        c.reportRefusedHotkeys();
-        EXPECT_NE(view.refusedText.find("Capture whole screen (Ctrl+Shift+F)\n"
-                                        "Capture freehand region (Ctrl+Shift+H)"),
-                  std::string::npos)
-            << view.refusedText;
-        EXPECT_NE(view.refusedText.find(hint), std::string::npos);
-        EXPECT_EQ(view.refusedOffersDontShow, !hint.empty());
-        if (!hint.empty()) {
-            c.hideBindingHint();
+        EXPECT_EQ(view.boundHotkeys[0], c.settings().hotkeys[0]);
+        EXPECT_NE(view.boundHotkeys[0], 0u);
+        EXPECT_EQ(view.boundHotkeys[1], 0u) << "refused: no shortcut in the menu";
+        EXPECT_EQ(view.boundHotkeys[8], 0u);
+        for (int start = 0; start < 2; ++start) {
             view.refusedText.clear();
+            view.adviceText.clear();
             c.reportRefusedHotkeys();
-            EXPECT_EQ(view.refusedText, "") << "silenced";
+            if (hint.empty()) {
+                EXPECT_NE(view.refusedText.find("Capture whole screen (Ctrl+Shift+F)\n"
+                                                "Capture freehand region (Ctrl+Shift+H)"),
+                          std::string::npos)
+                    << view.refusedText;
+            } else {
+                EXPECT_EQ(view.refusedText, "");
+                EXPECT_EQ(view.adviceText, start == 0 ? hint : "") << start;
+            }
         }
     }
 }

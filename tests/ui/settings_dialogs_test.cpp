@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
@@ -39,6 +40,8 @@ class SettingsDialogsTest : public ShellTest {
     }
     // Starts a main window whose hotkeys of the given slots were refused, on a desktop with
     // that advice for binding keys (none: an ordinary desktop); the start-up message, if any.
+    // The message of a start at which the hotkeys in `refused` could not be bound: the
+    // report of a conflict, or the desktop's advice where it gives a hint.
     QMessageBox* startRefused(std::vector<std::size_t> refused, const std::string& hint = "") {
         auto s = services();
         s.hotkeyHint = [hint] { return hint; };
@@ -46,7 +49,8 @@ class SettingsDialogsTest : public ShellTest {
         mainWindow = std::make_unique<MainWindow>(s);
         mainWindow->controller().start();
         mainWindow->controller().reportRefusedHotkeys();
-        return mainWindow->findChild<QMessageBox*>("refusedHotkeys");
+        return mainWindow->findChild<QMessageBox*>(hint.empty() ? "refusedHotkeys"
+                                                                : "bindingAdvice");
     }
 };
 
@@ -732,25 +736,30 @@ TEST_F(SettingsDialogsTest, HotkeyHintShowsOnlyWhereTheDesktopBindsTheKeys) {
     }
 }
 
-// The advice to bind the captures in the desktop can be turned off; a real conflict of hotkeys
-// is reported at every start.
-TEST_F(SettingsDialogsTest, BindingHintCanBeTurnedOffButConflictsStay) {
+// The advice to bind the captures in the desktop comes at one start only; a real conflict of
+// hotkeys is reported at every start, and a refused hotkey's shortcut leaves the tray menu.
+TEST_F(SettingsDialogsTest, BindingAdviceComesOnceButConflictsStay) {
     writeSettings("[hotkeys]\nfullscreen=24646\n");
-    auto start = [&](const std::string& hint) { return startRefused({1}, hint); };
     const std::string hint = "bindsym Print exec pelko --capture screen";
-    auto* box = start(hint);
+    QMessageBox* box = startRefused({1}, hint);
     ASSERT_NE(box, nullptr);
-    ASSERT_NE(box->checkBox(), nullptr);
-    box->done(QMessageBox::Ok);  // closed without the tick: it comes back
-    box = start(hint);
-    ASSERT_NE(box, nullptr);
-    box->checkBox()->setChecked(true);
-    box->done(QMessageBox::Ok);
+    EXPECT_EQ(box->text().toStdString(), hint);
+    EXPECT_EQ(mainWindow->findChild<QMessageBox*>("refusedHotkeys"), nullptr);
     EXPECT_FALSE(IniFile(paths.settingsFile()).readBool("shortcuts", "bindinghint", true));
-    EXPECT_EQ(start(hint), nullptr);
-    box = start("");  // a hotkey another program holds
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->checkBox(), nullptr);
+    EXPECT_EQ(startRefused({1}, hint), nullptr);
+    for (int start = 0; start < 2; ++start) {
+        box = startRefused({1});  // a hotkey another program holds
+        ASSERT_NE(box, nullptr) << start;
+        EXPECT_TRUE(box->text().contains("Capture whole screen (Ctrl+Shift+F)"));
+    }
+    auto* menu = mainWindow->findChild<QMenu*>("trpopupmenu");
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions()) {
+        texts << a->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Whole screen"))) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.join('|').contains(QStringLiteral("Ctrl+Shift+F")));
 }
 
 TEST(HotkeyBox, KeysBecomeValues) {

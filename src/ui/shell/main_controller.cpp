@@ -70,6 +70,16 @@ void MainController::bindHotkeys(const std::array<std::uint32_t, 9>& values) {
     if (m_services.bindHotkeys) {
         m_services.bindHotkeys(values);
     }
+    // A menu shows a hotkey only where pressing it captures.
+    std::array<std::uint32_t, 9> bound = values;
+    if (m_services.refusedHotkeySlots) {
+        for (std::size_t slot : m_services.refusedHotkeySlots()) {
+            if (slot < bound.size()) {
+                bound[slot] = 0;
+            }
+        }
+    }
+    m_view.showBoundHotkeys(bound);
 }
 
 void MainController::saveUnlessLoading() {
@@ -154,29 +164,25 @@ void MainController::reportRefusedHotkeys() {
     if (lines.empty()) {
         return;
     }
+    const std::string hint = hotkeyHint();
+    if (!hint.empty()) {
+        // Not a conflict: this desktop binds keys itself. The advice is given once.
+        std::fprintf(stderr, "pelko: hotkeys left to the desktop: %s\n",
+                     joined(lines, ", ").c_str());
+        IniFile settings(m_services.paths.settingsFile());
+        if (read(settings, keys::bindinghint)) {
+            m_view.runAction([&settings] { write(settings, keys::bindinghint, false); });
+            m_view.showBindingAdvice(hint);
+        }
+        return;
+    }
     // Also in the log of a session whose tray program starts unseen.
     std::fprintf(stderr, "pelko: hotkeys not set up: %s\n", joined(lines, ", ").c_str());
-    const std::string hint = hotkeyHint();
-    if (!hint.empty() && !read(IniFile(m_services.paths.settingsFile()), keys::bindinghint)) {
-        return;  // the user knows how to bind the captures in the desktop
-    }
-    const std::string text =
-        hint.empty()
-            ? "These hotkeys could not be set up, because another program holds them or another "
-              "capture has the same hotkey:\n\n" +
-                  joined(lines, "\n") +
-                  "\n\nChoose other hotkeys under \"Advanced Settings\", page \"Hotkeys\"."
-            : "These hotkeys could not be set up:\n\n" + joined(lines, "\n") + "\n\n" + hint;
-    // Where the desktop binds the keys this is advice, not a conflict: it need not come back at
-    // every start.
-    m_view.showRefusedHotkeys(text, !hint.empty());
-}
-
-void MainController::hideBindingHint() {
-    m_view.runAction([this] {
-        IniFile settings(m_services.paths.settingsFile());
-        write(settings, keys::bindinghint, false);
-    });
+    m_view.showRefusedHotkeys(
+        "These hotkeys could not be set up, because another program holds them or another "
+        "capture has the same hotkey:\n\n" +
+        joined(lines, "\n") +
+        "\n\nChoose other hotkeys under \"Advanced Settings\", page \"Hotkeys\".");
 }
 
 // --- Captures -----------------------------------------------------------------------------

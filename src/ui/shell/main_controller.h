@@ -38,9 +38,12 @@ class MainView {
 
     // Asks whether every setting should go back to its factory value.
     virtual bool confirmResetToDefaults() = 0;
-    // Tells which hotkeys could not be set up; with a "do not show again" box where the text is
-    // advice on binding them in the desktop.
-    virtual void showRefusedHotkeys(const std::string& text, bool offerDontShowAgain) = 0;
+    // Tells which hotkeys could not be set up (another program holds them).
+    virtual void showRefusedHotkeys(const std::string& text) = 0;
+    // Tells how to bind the captures in the desktop, which lets no program set hotkeys.
+    virtual void showBindingAdvice(const std::string& text) = 0;
+    // The shortcuts the menus show: the hotkeys that are bound now (0: none for that slot).
+    virtual void showBoundHotkeys(const std::array<std::uint32_t, 9>& bound) = 0;
 
     // Runs the selector of an interactive capture kind (see CaptureHost::select).
     virtual std::optional<Bitmap> select(int mode, bool& cancelled) = 0;
@@ -97,10 +100,10 @@ class MainController : public SettingsHost, public CaptureHost {
     // The folder captures are saved in now.
     std::string outputFolder() const;
 
-    // Tells the user, in one message, which hotkey slots could not be bound.
+    // Tells the user, in one message, which hotkey slots could not be bound because another
+    // program holds them; where the desktop lets no program set hotkeys, gives its advice on
+    // binding the captures there instead, once (the hotkey settings page keeps showing it).
     void reportRefusedHotkeys();
-    // The user asked not to see the advice on binding hotkeys again.
-    void hideBindingHint();
     // The desktop's hint on binding captures; empty where the hotkeys can be bound.
     std::string hotkeyHint() const;
 

@@ -96,7 +96,7 @@ void MainWindow::refreshControls(const MainSettings& s) {
     openInEditorCheckBox->setChecked(s.openInEditor);
     scalingCheckBox->setChecked(s.scalingEnabled);
     updateOutputButton();
-    showShortcuts(s.hotkeys);
+    hotkeyShortcutLabel->setText(QString::fromStdString(shortcutText(s.hotkeys[0])));
     if (keys::wct.range.contains(s.currentMode)) {
         for (QAction* item : inputKindGroup->actions()) {
             if (item->data().toInt() == s.currentMode) {
@@ -106,14 +106,13 @@ void MainWindow::refreshControls(const MainSettings& s) {
     }
 }
 
-void MainWindow::showShortcuts(const std::array<std::uint32_t, 9>& values) {
+void MainWindow::showBoundHotkeys(const std::array<std::uint32_t, 9>& bound) {
     for (std::size_t slot = 0; slot < trayCaptureActions.size(); ++slot) {
         QAction* item = trayCaptureActions[slot];
         const QString caption = item->text().section(QLatin1Char('\t'), 0, 0);
-        const QString shortcut = QString::fromStdString(shortcutText(values[slot]));
+        const QString shortcut = QString::fromStdString(shortcutText(bound[slot]));
         item->setText(shortcut.isEmpty() ? caption : caption + QLatin1Char('\t') + shortcut);
     }
-    hotkeyShortcutLabel->setText(QString::fromStdString(shortcutText(values[0])));
 }
 
 void MainWindow::checkInputItem(QAction* item) {
@@ -344,20 +343,19 @@ GeneralSettingsDialog* MainWindow::openGeneralSettings(int page) {
     return m_generalSettings;
 }
 
-void MainWindow::showRefusedHotkeys(const std::string& text, bool offerDontShowAgain) {
+void MainWindow::showRefusedHotkeys(const std::string& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pelko"),
                                 QString::fromStdString(text), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("refusedHotkeys"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    if (offerDontShowAgain) {
-        auto* dontShow = new QCheckBox(QStringLiteral("Do not show this message again"), box);
-        box->setCheckBox(dontShow);
-        connect(box, &QMessageBox::finished, this, [this, dontShow] {
-            if (dontShow->isChecked()) {
-                m_controller->hideBindingHint();
-            }
-        });
-    }
+    box->open();
+}
+
+void MainWindow::showBindingAdvice(const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Pelko"),
+                                QString::fromStdString(text), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("bindingAdvice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 

@@ -69,7 +69,9 @@ class MainWindow : public QWidget, public MainView {
     void setSkinsEnabled(bool on) override;
     void setSkinName(const std::string& name) override;
     bool confirmResetToDefaults() override;
-    void showRefusedHotkeys(const std::string& text, bool offerDontShowAgain) override;
+    void showRefusedHotkeys(const std::string& text) override;
+    void showBindingAdvice(const std::string& text) override;
+    void showBoundHotkeys(const std::array<std::uint32_t, 9>& bound) override;
     std::optional<Bitmap> select(int mode, bool& cancelled) override;
     void showTrayCountdown(int secondsLeft) override;
     void startCountdownExpiry(int milliseconds) override;
@@ -117,7 +119,6 @@ class MainWindow : public QWidget, public MainView {
     // The output button's tip names the folder captures go to now.
     void showOutputFolder();
     // The slot shortcuts beside the tray's capture items and on the hotkey label.
-    void showShortcuts(const std::array<std::uint32_t, 9>& values);
     void popupUnder(QMenu* menu, QPushButton* button);
 
     // The outputs the window makes when the services bring none; they live as long as it.
