@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
             }
         }
         try {
+            if (files.empty()) {
+                throw pelko::Error("No picture to hold on the clipboard");
+            }
             const pelko::CommandLine cl = pelko::parseCommandLine(options);
             if (cl.platform) {
                 const auto session = pelko::openSessionPlatform(cl);
@@ -143,7 +146,7 @@ int main(int argc, char** argv) {
             std::cout << "error " << e.what() << "\n" << std::flush;
             return 1;
         }
-        return pelko::serveClipboard(qt.argc(), qt.argv(), files.at(0),
+        return pelko::serveClipboard(qt.argc(), qt.argv(), files[0],
                                      files.size() > 1 ? files[1] : "");
     }
     try {

@@ -348,7 +348,7 @@ WindowSource::~WindowSource() {
 }  // namespace
 
 std::unique_ptr<ClipboardSource> takeClipboardByDataControl(Display& display,
-                                                            std::vector<ClipboardForm> forms) {
+                                                            std::vector<ClipboardForm>& forms) {
     if (!display.seat()) {
         return nullptr;
     }

@@ -46,10 +46,11 @@ class ClipboardSource {
 
 // Takes the clipboard through a data-control protocol, which needs no window and no keyboard
 // focus: the standard ext_data_control_manager_v1, else wlroots' zwlr_data_control_manager_v1.
-// Returns nullptr when the compositor offers neither (or no seat); throws pelko::Error when it
-// offers one but does not let the clipboard be taken.
+// Returns nullptr, with the forms left as they are, when the compositor offers neither (or no
+// seat); else the forms are moved into the source. Throws pelko::Error when it offers one but
+// does not let the clipboard be taken.
 std::unique_ptr<ClipboardSource> takeClipboardByDataControl(Display& display,
-                                                            std::vector<ClipboardForm> forms);
+                                                            std::vector<ClipboardForm>& forms);
 
 // Takes the clipboard as a focused window does, for compositors without data-control: a
 // transparent 1x1 window (xdg_toplevel) waits for the keyboard focus, sets the selection with
