@@ -623,6 +623,34 @@ class ClipboardWays(SessionCase):
             self.stop_device(keyboard)
             self.take_clipboard_back()
 
+    def test_a_keyboard_that_comes_late_still_brings_the_focus(self):
+        self.write_settings()
+        with open(os.path.join(self.home, "settings.ini"), "a") as f:
+            f.write("clipboardac=1\n")
+        shutil.chown(os.path.join(self.home, "settings.ini"), user=self.user())
+        run = subprocess.Popen([ARGS.desktop, "run", self.state, "env", "PELKO_DEBUG=1",
+                                "PELKO_CLIPBOARD_NO_DATA_CONTROL=1", ARGS.pelko, "--home",
+                                self.home, "--capture", "screen"], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+        keyboard = None
+        try:
+            # The window waits for the seat's keyboard: it arrives well within the 2 s.
+            self.assertTrue(wait_for(lambda: self.windows_named("pelko-clipboard"), timeout=10),
+                            "no window of the holder")
+            keyboard, _ = self.start_keyboard()
+            err = run.communicate(timeout=30)[1]
+            self.assertEqual(run.returncode, 0, err)
+            self.assertIn("held through a window of its own", err)
+            self.assertSamePixels(self.pasted("wl-paste", "--no-newline", "--type", "image/png"),
+                                  self.reference)
+        finally:
+            if run.poll() is None:
+                run.kill()
+                run.wait()
+            if keyboard:
+                self.stop_device(keyboard)
+            self.take_clipboard_back()
+
     def test_without_focus_it_fails_in_about_two_seconds_with_the_reason(self):
         for case, message in (
                 ("no keyboard", "the compositor's seat had no keyboard for the clipboard's window "
