@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "app/tray_program.h"
 #include "core/error.h"
@@ -22,7 +24,7 @@ constexpr int kReadyTimeoutMs = 10000;
 std::string firstLine(int fd) {
     std::string line;
     char c = 0;
-    while (line.size() < 64) {
+    while (line.size() < 1024) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, kReadyTimeoutMs) <= 0 || ::read(fd, &c, 1) != 1) {
             return {};
@@ -39,7 +41,7 @@ std::string firstLine(int fd) {
 
 CommandOutputs::CommandOutputs(const ProgramPaths& paths, std::string scratchDir,
                                std::int32_t jpegQuality, std::string trayProgram,
-                               std::string clipboardServer, OpenInTrayEditor openInTrayEditor)
+                               ClipboardHolder clipboardServer, OpenInTrayEditor openInTrayEditor)
     : m_paths(paths),
       m_scratchDir(std::move(scratchDir)),
       m_jpegQuality(jpegQuality),
@@ -57,14 +59,24 @@ std::vector<std::string> CommandOutputs::copyToClipboard(const Bitmap& bitmap) {
     if (!files->gif.empty()) {
         args.push_back(files->gif);
     }
-    const DetachedStart server = startDetached({m_clipboardServer, args, {}, true, {}});
+    args.insert(args.end(), m_clipboardServer.arguments.begin(), m_clipboardServer.arguments.end());
+    const DetachedStart server = startDetached({m_clipboardServer.program, args, {}, true, {}});
     if (server.error != 0) {
-        throw cannotStartTray(m_clipboardServer, server.error);
+        throw cannotStartTray(m_clipboardServer.program, server.error);
     }
-    if (firstLine(server.output.get()) != "ready") {
-        throw Error("Cannot open clipboard");
+    // "ready [how]" once the server holds the clipboard, "error REASON" when it could not.
+    const std::string line = firstLine(server.output.get());
+    if (line == "ready" || line.starts_with("ready ")) {
+        if (const char* debug = std::getenv("PELKO_DEBUG"); debug && std::string(debug) == "1") {
+            std::cerr << "pelko: the clipboard is held through "
+                      << (line.size() > 6 ? line.substr(6) : std::string("its server")) << "\n";
+        }
+        return {};
     }
-    return {};
+    if (line.starts_with("error ")) {
+        throw Error("Cannot open clipboard: " + line.substr(6));
+    }
+    throw Error("Cannot open clipboard: its server ended without taking it");
 }
 
 std::vector<std::string> CommandOutputs::openInPaint(const Bitmap& bitmap) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/clipboard_holder.h"
 #include "app/headless_capture.h"
 #include "core/capture/pipeline.h"
 #include "core/file_descriptor.h"
@@ -14,8 +15,8 @@
 namespace pelko {
 
 // The outputs of `pelko --capture`: the clipboard is served by a program started in its
-// clipboard-server mode (`PROGRAM --serve-clipboard IMAGE [GIF]`: the tray program on X11, the
-// command itself on Wayland), which outlives the command; the paint program and the mail program
+// clipboard-server mode (see ClipboardHolder: the tray program on X11, the command itself on
+// Wayland), which outlives the command; the paint program and the mail program
 // are started detached; each FTP upload window runs in the tray program, and the command waits for
 // the windows to close (waitForWindows); the editor of the tray program (started when none runs)
 // opens the picture as a new tab, from a scratch file that openInEditor hands to it.
@@ -23,7 +24,7 @@ class CommandOutputs final : public CaptureOutputs {
   public:
     using OpenInTrayEditor = std::function<void(const std::string& file)>;
     CommandOutputs(const ProgramPaths& paths, std::string scratchDir, std::int32_t jpegQuality,
-                   std::string trayProgram, std::string clipboardServer,
+                   std::string trayProgram, ClipboardHolder clipboardServer,
                    OpenInTrayEditor openInTrayEditor);
 
     std::vector<std::string> copyToClipboard(const Bitmap& bitmap) override;
@@ -42,7 +43,7 @@ class CommandOutputs final : public CaptureOutputs {
     std::string m_scratchDir;
     std::int32_t m_jpegQuality;
     std::string m_tray;
-    std::string m_clipboardServer;
+    ClipboardHolder m_clipboardServer;
     OpenInTrayEditor m_openInTrayEditor;
     XdgEmailMailer m_mailer;
     std::vector<FileDescriptor> m_windows;  // output pipes of the open upload windows

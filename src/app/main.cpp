@@ -73,7 +73,7 @@ void waitBeforeCapture(const pelko::ProgramPaths& paths, double seconds) {
 // names, and the program that holds the clipboard after the command ends.
 struct CaptureScreen {
     pelko::CaptureSource source;
-    std::string clipboardHolder;
+    pelko::ClipboardHolder clipboardHolder;
 };
 
 CaptureScreen openScreen(const pelko::CommandLine& cl, bool drawPointer) {

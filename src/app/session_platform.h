@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clipboard_holder.h"
 #include "app/command_line.h"
 #include "core/capture/screen.h"
 #include "core/capture/window_locator.h"
@@ -54,7 +55,7 @@ class SessionPlatform {
     virtual CaptureSource openCapture(bool drawPointer, bool withWindows,
                                       std::optional<std::uint32_t> windowId) const = 0;
     // The program that keeps a command's picture on the clipboard after the command ends.
-    virtual std::string clipboardHolder() const = 0;
+    virtual ClipboardHolder clipboardHolder() const = 0;
     // What the selectors' overlays may do on this display.
     virtual OverlayAbilities overlayAbilities() const = 0;
 

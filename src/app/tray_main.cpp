@@ -120,9 +120,34 @@ int main(int argc, char** argv) {
     pelko::pinSessionBusAddress();
     ToolkitArguments qt(argc, argv);
     if (argc >= 3 && std::string(argv[1]) == "--serve-clipboard") {
-        const std::string image = argv[2];
-        const std::string gif = argc >= 4 ? argv[3] : "";
-        return pelko::serveClipboard(qt.argc(), qt.argv(), image, gif);
+        // IMAGE [GIF], with "--platform x11" when the clipboard is to be held on the X display
+        // whatever the session is (a Wayland session's Xwayland).
+        std::vector<std::string> files;
+        std::vector<std::string> options;
+        for (int i = 2; i < argc; ++i) {
+            if (std::string_view(argv[i]) == "--platform" && i + 1 < argc) {
+                options = {argv[i], argv[i + 1]};
+                ++i;
+            } else {
+                files.emplace_back(argv[i]);
+            }
+        }
+        try {
+            if (files.empty()) {
+                throw pelko::Error("No picture to hold on the clipboard");
+            }
+            const pelko::CommandLine cl = pelko::parseCommandLine(options);
+            if (cl.platform) {
+                const auto session = pelko::openSessionPlatform(cl);
+                chooseToolkitPlatform(*session);
+                session->checkDisplay();
+            }
+        } catch (const std::exception& e) {
+            std::cout << "error " << e.what() << "\n" << std::flush;
+            return 1;
+        }
+        return pelko::serveClipboard(qt.argc(), qt.argv(), files[0],
+                                     files.size() > 1 ? files[1] : "");
     }
     try {
         if (argc >= 3 && std::string(argv[1]) == "--publish") {

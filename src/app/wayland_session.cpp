@@ -59,9 +59,9 @@ CaptureSource WaylandSession::openCapture(bool drawPointer, bool withWindows,
     return opened;
 }
 
-std::string WaylandSession::clipboardHolder() const {
-    // The command itself serves the clipboard through the compositor's data-control protocol.
-    return executablePath();
+ClipboardHolder WaylandSession::clipboardHolder() const {
+    // The command itself serves the clipboard (see serveWaylandClipboard).
+    return {executablePath(), {}};
 }
 
 OverlayAbilities WaylandSession::overlayAbilities() const {

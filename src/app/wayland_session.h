@@ -20,7 +20,7 @@ class WaylandSession final : public SessionPlatform {
     void checkDisplay() const override;
     CaptureSource openCapture(bool drawPointer, bool withWindows,
                               std::optional<std::uint32_t> windowId) const override;
-    std::string clipboardHolder() const override;
+    ClipboardHolder clipboardHolder() const override;
     OverlayAbilities overlayAbilities() const override;
     std::unique_ptr<ShellPlatform> makeShell(ShellPlatformMaker& maker) const override {
         return maker.make(*this);

@@ -26,8 +26,10 @@ CaptureSource X11Session::openCapture(bool, bool withWindows,
     return opened;
 }
 
-std::string X11Session::clipboardHolder() const {
-    return trayProgramPath();
+ClipboardHolder X11Session::clipboardHolder() const {
+    // The tray program's Qt would pick its Wayland plugin in a Wayland session (an X11 run
+    // there talks to Xwayland): the holder is told to use the X display.
+    return {trayProgramPath(), {"--platform", "x11"}};
 }
 
 OverlayAbilities X11Session::overlayAbilities() const {

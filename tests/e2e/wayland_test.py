@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 from PIL import Image, ImageChops
@@ -111,6 +112,50 @@ class SessionCase(unittest.TestCase):
         self.assertIsNone(ImageChops.difference(picture, reference).getbbox(),
                           "the capture differs from grim's picture")
 
+    def start_device(self, *command):
+        """An input device tool in the session, and the function that sends it a command."""
+        device = subprocess.Popen([ARGS.desktop, "run", self.state, *command],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.assertEqual(device.stdout.readline().strip(), "ready", command[0])
+
+        def send(line):
+            device.stdin.write(line + "\n")
+            device.stdin.flush()
+            self.assertEqual(device.stdout.readline().strip(), "ok", line)
+
+        return device, send
+
+    @staticmethod
+    def stop_device(device):
+        device.stdin.close()
+        device.wait(timeout=30)
+        device.stdout.close()
+
+    def start_keyboard(self):
+        if ARGS.virtual_keyboard == "none":
+            self.skipTest("the virtual keyboard tool was not built (libxkbcommon-dev is missing)")
+        return self.start_device(ARGS.virtual_keyboard)
+
+    def show_window(self):
+        """A green window of 300 x 200 pixels at (100, 50), floating and focused."""
+        window = subprocess.Popen([ARGS.desktop, "run", self.state, "env",
+                                   "QT_QPA_PLATFORM=wayland", ARGS.show_window, "00ff00"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.assertIn("ready", window.stdout.readline())
+        placed = self.run_in_session(
+            "swaymsg", '[app_id="pelko-show-window"] floating enable, resize set 300 200, '
+            'move position 100 50, focus')
+        self.assertEqual(placed.returncode, 0, placed.stdout + placed.stderr)
+        return window
+
+    def close_window(self, window):
+        window.kill()
+        window.wait()
+        window.stdout.close()
+        self.run_in_session("swaymsg", '[app_id="pelko-show-window"] kill')
+        # The other tests compare with the bare desktop.
+        wait_for(lambda: self.grim().getpixel((150, 100)) == grid(150, 100), timeout=10)
+
 
 class DesktopPortal(SessionCase):
     """The portal on a session of its own: programs started earlier (a toolkit asking the
@@ -202,8 +247,11 @@ class WaylandSession(SessionCase):
 
     def test_clipboard_outlives_the_command_and_reads_back_with_wl_paste(self):
         self.write_settings()
-        done = self.pelko("--capture", "screen", "--clipboard")
+        # sway offers wlroots' data-control protocol: the first way the holder tries.
+        done = self.run_in_session("env", "PELKO_DEBUG=1", ARGS.pelko, "--home", self.home,
+                                   "--capture", "screen", "--clipboard")
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("the clipboard is held through wlroots data-control", done.stderr)
         types = self.run_in_session("wl-paste", "--list-types").stdout.split()
         self.assertEqual(types, ["image/png"])
         self.assertSamePixels(self.pasted("image/png").convert("RGB"), self.reference)
@@ -239,25 +287,6 @@ class WaylandSession(SessionCase):
         keyboard focus."""
         node = self.overlay_node()
         return bool(node and node.get("focused") and node.get("name") == "Pelko selection")
-
-    def start_device(self, *command):
-        """An input device tool in the session, and the function that sends it a command."""
-        device = subprocess.Popen([ARGS.desktop, "run", self.state, *command],
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.assertEqual(device.stdout.readline().strip(), "ready", command[0])
-
-        def send(line):
-            device.stdin.write(line + "\n")
-            device.stdin.flush()
-            self.assertEqual(device.stdout.readline().strip(), "ok", line)
-
-        return device, send
-
-    @staticmethod
-    def stop_device(device):
-        device.stdin.close()
-        device.wait(timeout=30)
-        device.stdout.close()
 
     def start_pointer(self):
         """A virtual pointer in the session, and the function that sends it a command."""
@@ -314,11 +343,6 @@ class WaylandSession(SessionCase):
                 capture.wait()
         wait_for(lambda: not self.overlay_shown(), timeout=10)
         return capture
-
-    def start_keyboard(self):
-        if ARGS.virtual_keyboard == "none":
-            self.skipTest("the virtual keyboard tool was not built (libxkbcommon-dev is missing)")
-        return self.start_device(ARGS.virtual_keyboard)
 
     def test_escape_cancels_the_selectors_and_the_region_picker_as_on_x11(self):
         self.write_settings()
@@ -382,25 +406,6 @@ class WaylandSession(SessionCase):
 
     def shows_bare_desktop(self):
         return not ImageChops.difference(self.grim(), self.reference).getbbox()
-
-    def show_window(self):
-        """A green window of 300 x 200 pixels at (100, 50), floating and focused."""
-        window = subprocess.Popen([ARGS.desktop, "run", self.state, "env",
-                                   "QT_QPA_PLATFORM=wayland", ARGS.show_window, "00ff00"],
-                                  stdout=subprocess.PIPE, text=True)
-        self.assertIn("ready", window.stdout.readline())
-        placed = self.run_in_session(
-            "swaymsg", '[app_id="pelko-show-window"] floating enable, resize set 300 200, '
-            'move position 100 50, focus')
-        self.assertEqual(placed.returncode, 0, placed.stdout + placed.stderr)
-        return window
-
-    def close_window(self, window):
-        window.kill()
-        window.wait()
-        self.run_in_session("swaymsg", '[app_id="pelko-show-window"] kill')
-        # The other tests compare with the bare desktop.
-        wait_for(lambda: self.grim().getpixel((150, 100)) == grid(150, 100), timeout=10)
 
     def test_active_window_as_sway_tells_it_else_one_clear_message(self):
         self.write_settings()
@@ -540,6 +545,188 @@ class WaylandSession(SessionCase):
             self.close_window(window)
 
 
+class ClipboardWays(SessionCase):
+    """The clipboard holder's ways after data-control, forced on sway with the holder's test
+    hook PELKO_CLIPBOARD_NO_DATA_CONTROL=1: a window of its own that takes the keyboard focus,
+    the X11 holder on an X display, and an honest failure when neither works."""
+
+    def clipboard_run(self, *args, env=(), no_data_control=True, x=100, y=100, w=400, h=300):
+        """`pelko ARGS` in the session with the file and clipboard outputs of settings.ini; the
+        run, with the saved file's picture (None when there is none)."""
+        self.write_settings(x=x, y=y, w=w, h=h)
+        with open(os.path.join(self.home, "settings.ini"), "a") as f:
+            f.write("clipboardac=1\n")
+        # The run counts its captures in the file.
+        shutil.chown(os.path.join(self.home, "settings.ini"), user=self.user())
+        for name in os.listdir(self.out):
+            if name.startswith("shot-"):
+                os.remove(os.path.join(self.out, name))
+        variables = ["PELKO_DEBUG=1", *env]
+        if no_data_control:
+            variables.append("PELKO_CLIPBOARD_NO_DATA_CONTROL=1")
+        started = time.monotonic()
+        done = self.run_in_session("env", *variables, ARGS.pelko, "--home", self.home, *args)
+        done.seconds = time.monotonic() - started
+        done.picture = None
+        saved = [name for name in os.listdir(self.out) if name.startswith("shot-")]
+        if saved:
+            with Image.open(os.path.join(self.out, saved[0])) as image:
+                done.picture = image.convert("RGB")
+        return done
+
+    def pasted(self, *command):
+        done = subprocess.run([ARGS.desktop, "run", self.state, *command], capture_output=True,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return Image.open(io.BytesIO(done.stdout)).convert("RGB")
+
+    def holders(self):
+        """The clipboard holders running in the session."""
+        done = subprocess.run(["pgrep", "-f", "--", "--serve-clipboard"], capture_output=True,
+                              text=True)
+        return done.stdout.split()
+
+    def windows_named(self, app_id):
+        tree = json.loads(self.run_in_session("swaymsg", "-t", "get_tree").stdout)
+        nodes, found = [tree], []
+        while nodes:
+            node = nodes.pop()
+            if node.get("app_id") == app_id:
+                found.append(node)
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return found
+
+    def take_clipboard_back(self):
+        self.run_in_session("sh", "-c", "echo other | wl-copy >/dev/null 2>&1")
+        self.assertTrue(wait_for(lambda: not self.holders(), timeout=10), "a holder is left")
+
+    def test_own_window_takes_the_focus_and_the_newest_capture_replaces_the_old(self):
+        keyboard, _ = self.start_keyboard()
+        try:
+            first = self.clipboard_run("--capture", "screen")
+            self.assertEqual(first.returncode, 0, first.stderr)
+            self.assertIn("held through a window of its own", first.stderr)
+            self.assertSamePixels(first.picture, self.reference)
+            self.assertSamePixels(self.pasted("wl-paste", "--no-newline", "--type", "image/png"),
+                                  first.picture)
+            # The window was there only to take the focus.
+            self.assertEqual(self.windows_named("pelko-clipboard"), [])
+            second = self.clipboard_run("--capture", "fixed", x=10, y=20, w=300, h=200)
+            self.assertEqual(second.returncode, 0, second.stderr)
+            self.assertEqual(second.picture.size, (300, 200))
+            self.assertSamePixels(self.pasted("wl-paste", "--no-newline", "--type", "image/png"),
+                                  second.picture)
+            # The first holder's selection was cancelled and it ended.
+            self.assertTrue(wait_for(lambda: len(self.holders()) == 1, timeout=10),
+                            self.holders())
+        finally:
+            self.stop_device(keyboard)
+            self.take_clipboard_back()
+
+    def test_a_keyboard_that_comes_late_still_brings_the_focus(self):
+        self.write_settings()
+        with open(os.path.join(self.home, "settings.ini"), "a") as f:
+            f.write("clipboardac=1\n")
+        shutil.chown(os.path.join(self.home, "settings.ini"), user=self.user())
+        run = subprocess.Popen([ARGS.desktop, "run", self.state, "env", "PELKO_DEBUG=1",
+                                "PELKO_CLIPBOARD_NO_DATA_CONTROL=1", ARGS.pelko, "--home",
+                                self.home, "--capture", "screen"], stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+        keyboard = None
+        try:
+            # The window waits for the seat's keyboard: it arrives well within the 2 s.
+            self.assertTrue(wait_for(lambda: self.windows_named("pelko-clipboard"), timeout=10),
+                            "no window of the holder")
+            keyboard, _ = self.start_keyboard()
+            err = run.communicate(timeout=30)[1]
+            self.assertEqual(run.returncode, 0, err)
+            self.assertIn("held through a window of its own", err)
+            self.assertSamePixels(self.pasted("wl-paste", "--no-newline", "--type", "image/png"),
+                                  self.reference)
+        finally:
+            if run.poll() is None:
+                run.kill()
+                run.wait()
+            if keyboard:
+                self.stop_device(keyboard)
+            self.take_clipboard_back()
+
+    def test_without_focus_it_fails_in_about_two_seconds_with_the_reason(self):
+        for case, message in (
+                ("no keyboard", "the compositor's seat had no keyboard for the clipboard's window "
+                                "within 2 s"),
+                ("focus refused", "the compositor gave the clipboard's window no keyboard focus "
+                                  "within 2 s")):
+            with self.subTest(case=case):
+                keyboard = window = None
+                if case == "focus refused":
+                    # sway gives the first window of a workspace the focus whatever its rules.
+                    keyboard, _ = self.start_keyboard()
+                    window = self.show_window()
+                    self.run_in_session("swaymsg", 'no_focus [app_id="pelko-clipboard"]')
+                try:
+                    done = self.clipboard_run("--capture", "screen")
+                finally:
+                    if keyboard:
+                        self.stop_device(keyboard)
+                    if window:
+                        self.close_window(window)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertEqual(done.stderr, "Cannot open clipboard: the compositor offers no "
+                                 "data-control protocol and no X display; " + message + "\n")
+                self.assertLess(done.seconds, 10)
+                # The file output before the clipboard stays.
+                self.assertIsNotNone(done.picture)
+                self.assertEqual(done.picture.size, (WIDTH, HEIGHT))
+                self.assertEqual(self.holders(), [])
+                self.assertEqual(self.windows_named("pelko-clipboard"), [])
+
+    def test_x_display_holds_the_clipboard_with_the_x11_holder(self):
+        tray = os.path.join(os.path.dirname(ARGS.pelko), "lib", "pelko-tray")
+        if not os.path.exists(tray):
+            self.skipTest("the tray program was not built")
+        xstate = os.path.join(self.tmp, "xdesktop")
+        display = subprocess.run([ARGS.x_desktop, "start", xstate, "640x480x24", "nowm"],
+                                 text=True, capture_output=True, timeout=60)
+        self.assertEqual(display.returncode, 0, display.stderr)
+        xenv = "DISPLAY=" + display.stdout.strip()
+        try:
+            # Both ways to it: a Wayland run on a compositor without data-control, and an X11
+            # run inside the Wayland session, whose holder must not take Qt's Wayland plugin.
+            for args, data_control_off in ((["--capture", "screen"], True),
+                                           (["--platform", "x11", "--capture", "screen"], False)):
+                with self.subTest(args=args):
+                    done = self.clipboard_run(*args, env=[xenv],
+                                              no_data_control=data_control_off)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    self.assertIn("held through the X11 clipboard", done.stderr)
+                    pasted = self.pasted("env", xenv, "timeout", "20", "xclip", "-selection",
+                                         "clipboard", "-t", "image/png", "-o")
+                    self.assertSamePixels(pasted, done.picture)
+                    self.assertEqual(len(self.holders()), 1)
+                    self.run_in_session("sh", "-c", "echo other | " + xenv + " xclip -selection "
+                                        "clipboard -i >/dev/null 2>&1")
+                    self.assertTrue(wait_for(lambda: not self.holders(), timeout=10),
+                                    "the X11 holder did not end")
+        finally:
+            subprocess.call([ARGS.x_desktop, "stop", xstate], timeout=30)
+
+
+class ClipboardCompositorGone(SessionCase):
+    """A holder whose compositor goes away ends, without spinning."""
+
+    def test_holder_ends_with_its_compositor(self):
+        self.write_settings()
+        done = self.pelko("--capture", "screen", "--clipboard")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        holders = subprocess.run(["pgrep", "-f", "--", "--serve-clipboard " + self.tmp],
+                                 capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(holders), 1)
+        subprocess.call([ARGS.desktop, "stop", self.state], timeout=30)
+        self.assertTrue(wait_for(lambda: not os.path.exists("/proc/" + holders[0]), timeout=10),
+                        "the holder outlived its compositor")
+
+
 class BrokenCompositor(unittest.TestCase):
     """A socket that takes the connection and then never answers or hangs up: the capture ends
     with an error, never a hang and never a picture."""
@@ -591,5 +778,6 @@ class BrokenCompositor(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    run_tests(globals(), "--pelko", "--desktop", "--show-window", "--virtual-pointer",
-              "--virtual-keyboard", "--fake-screenshot-portal", "--fake-hyprland")
+    run_tests(globals(), "--pelko", "--desktop", "--x-desktop", "--show-window",
+              "--virtual-pointer", "--virtual-keyboard", "--fake-screenshot-portal",
+              "--fake-hyprland")

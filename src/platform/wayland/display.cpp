@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "platform/wayland/ext-data-control-v1-client.h"
 #include "platform/wayland/wlr-data-control-unstable-v1-client.h"
 #include "platform/wayland/wlr-screencopy-unstable-v1-client.h"
+#include "platform/wayland/xdg-shell-client.h"
 
 namespace pelko::wayland {
 
@@ -41,6 +43,14 @@ void outputScale(void* data, wl_output*, std::int32_t factor) {
 const wl_output_listener kOutputListener{outputGeometry, outputMode, outputDone,
                                          outputScale,    nullptr,    nullptr};
 
+void seatCapabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+    *static_cast<std::uint32_t*>(data) = capabilities;
+}
+
+void seatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener{seatCapabilities, seatName};
+
 const wl_registry_listener kRegistryListener{&Display::global, &Display::globalRemove};
 
 }  // namespace
@@ -60,6 +70,18 @@ Display::Display(const char* name) : m_display(wl_display_connect(name)) {
 Display::~Display() {
     if (m_dataControl) {
         zwlr_data_control_manager_v1_destroy(m_dataControl);
+    }
+    if (m_extDataControl) {
+        ext_data_control_manager_v1_destroy(m_extDataControl);
+    }
+    if (m_shell) {
+        xdg_wm_base_destroy(m_shell);
+    }
+    if (m_dataDeviceManager) {
+        wl_data_device_manager_destroy(m_dataDeviceManager);
+    }
+    if (m_compositor) {
+        wl_compositor_destroy(m_compositor);
     }
     if (m_seat) {
         wl_seat_destroy(m_seat);
@@ -96,9 +118,24 @@ void Display::global(void* data, wl_registry* registry, std::uint32_t name, cons
                !self->m_dataControl) {
         self->m_dataControl = static_cast<zwlr_data_control_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, ext_data_control_manager_v1_interface.name) == 0 &&
+               !self->m_extDataControl) {
+        self->m_extDataControl = static_cast<ext_data_control_manager_v1*>(
+            wl_registry_bind(registry, name, &ext_data_control_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !self->m_compositor) {
+        self->m_compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, 1));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && !self->m_shell) {
+        self->m_shell =
+            static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+    } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0 &&
+               !self->m_dataDeviceManager) {
+        self->m_dataDeviceManager = static_cast<wl_data_device_manager*>(
+            wl_registry_bind(registry, name, &wl_data_device_manager_interface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat) {
         self->m_seat =
             static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        wl_seat_add_listener(self->m_seat, &kSeatListener, &self->m_seatCapabilities);
     }
 }
 
@@ -132,6 +169,12 @@ void Display::connectionLost() {
 }
 
 void Display::dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (!dispatchFor(done, timeoutMs)) {
+        throw Error("The Wayland compositor did not answer in time");
+    }
+}
+
+bool Display::dispatchFor(const std::function<bool()>& done, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     wl_display* d = m_display.get();
@@ -141,7 +184,7 @@ void Display::dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
                 connectionLost();
             }
             if (done()) {
-                return;
+                return true;
             }
         }
         if (wl_display_flush(d) < 0 && errno != EAGAIN) {
@@ -152,7 +195,7 @@ void Display::dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) {
             wl_display_cancel_read(d);
-            throw Error("The Wayland compositor did not answer in time");
+            return false;
         }
         pollfd p{wl_display_get_fd(d), POLLIN, 0};
         const int ready = ::poll(&p, 1, int(left));
@@ -170,6 +213,7 @@ void Display::dispatchUntil(const std::function<bool()>& done, int timeoutMs) {
             connectionLost();
         }
     }
+    return true;
 }
 
 void Display::dispatchUntil(const std::function<bool()>& done) {

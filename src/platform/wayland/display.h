@@ -10,6 +10,8 @@
 
 struct zwlr_screencopy_manager_v1;
 struct zwlr_data_control_manager_v1;
+struct ext_data_control_manager_v1;
+struct xdg_wm_base;
 
 namespace pelko::wayland {
 
@@ -40,7 +42,15 @@ class Display {
     wl_shm* shm() const { return m_shm; }
     zwlr_screencopy_manager_v1* screencopy() const { return m_screencopy; }
     zwlr_data_control_manager_v1* dataControl() const { return m_dataControl; }
+    ext_data_control_manager_v1* extDataControl() const { return m_extDataControl; }
     wl_seat* seat() const { return m_seat; }
+    // What the seat has as the compositor last said (WL_SEAT_CAPABILITY_KEYBOARD, ...).
+    std::uint32_t seatCapabilities() const { return m_seatCapabilities; }
+    // What a client with a window of its own needs: surfaces, the desktop shell and the
+    // clipboard of the focused window (wl_data_device).
+    wl_compositor* compositor() const { return m_compositor; }
+    xdg_wm_base* shell() const { return m_shell; }
+    wl_data_device_manager* dataDeviceManager() const { return m_dataDeviceManager; }
     const std::vector<std::unique_ptr<Output>>& outputs() const { return m_outputs; }
     // The output that stands for the primary display: the one at the layout's origin, else the
     // first the compositor announced. Throws pelko::Error when there is none.
@@ -49,6 +59,8 @@ class Display {
     // Sends what is queued and handles events until done() says so or timeoutMs pass. Throws
     // pelko::Error when the connection fails or the time is up.
     void dispatchUntil(const std::function<bool()>& done, int timeoutMs);
+    // The same, but the time running out is no error: returns whether done() said so in time.
+    bool dispatchFor(const std::function<bool()>& done, int timeoutMs);
     // One round trip: every request sent so far has been handled by the compositor.
     void roundtrip(int timeoutMs);
     // Sends what is queued and handles events as they come, without a time limit, until done()
@@ -75,7 +87,12 @@ class Display {
     wl_shm* m_shm = nullptr;
     zwlr_screencopy_manager_v1* m_screencopy = nullptr;
     zwlr_data_control_manager_v1* m_dataControl = nullptr;
+    ext_data_control_manager_v1* m_extDataControl = nullptr;
     wl_seat* m_seat = nullptr;
+    std::uint32_t m_seatCapabilities = 0;
+    wl_compositor* m_compositor = nullptr;
+    xdg_wm_base* m_shell = nullptr;
+    wl_data_device_manager* m_dataDeviceManager = nullptr;
     std::vector<std::unique_ptr<Output>> m_outputs;
 };
 

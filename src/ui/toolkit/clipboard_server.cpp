@@ -57,7 +57,7 @@ int serveClipboard(int& argc, char** argv, const std::string& imageFile,
             throw Error("Pelko needs an X11 display");
         }
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        std::cout << "error " << e.what() << "\n" << std::flush;
         return 1;
     }
 
@@ -66,7 +66,7 @@ int serveClipboard(int& argc, char** argv, const std::string& imageFile,
     clipboard->setMimeData(clipboardMimeData(content).release(), QClipboard::Clipboard);
     content = {};
     if (!clipboard->ownsClipboard()) {
-        std::cerr << "Cannot open clipboard\n";
+        std::cout << "error the X11 clipboard could not be taken\n" << std::flush;
         return 1;
     }
     QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
@@ -74,7 +74,7 @@ int serveClipboard(int& argc, char** argv, const std::string& imageFile,
             QCoreApplication::quit();
         }
     });
-    std::fputs("ready\n", stdout);
+    std::fputs("ready the X11 clipboard\n", stdout);
     std::fflush(stdout);
     detachStandardStreams();
     return QGuiApplication::exec();
