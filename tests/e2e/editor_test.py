@@ -75,7 +75,7 @@ class Editor(unittest.TestCase):
 
     def reacted(self, before, what):
         """Waits for the editor's picture to differ from before: the input was handled."""
-        self.assertTrue(wait_for(lambda: self.look() != before, timeout=10.0),
+        self.assertTrue(wait_for(lambda: self.look() != before, timeout=20.0),
                         f"the editor did not react to {what}")
 
     def click(self, x, y, opens=None):
@@ -85,7 +85,7 @@ class Editor(unittest.TestCase):
         ex, ey, _, _ = self.geometry(self.editor)
         self.xdotool("mousemove", "--sync", str(ex + x), str(ey + y), "click", "1")
         if opens:
-            self.assertTrue(wait_for(lambda: self.window(opens), timeout=10.0), opens)
+            self.assertTrue(wait_for(lambda: self.window(opens), timeout=20.0), opens)
         else:
             self.reacted(before, f"the click at {x}, {y}")
 

@@ -61,7 +61,7 @@ class Shell(unittest.TestCase):
         return holds_for(lambda: len(self.screens()) == count, 0.5)
 
     def close_main_window(self):
-        window = self.main_window()
+        window = wait_for(self.main_window)  # hidden during a capture, shown again after it
         self.assertIsNotNone(window)
         self.xdotool("windowactivate", "--sync", window)
         self.xdotool("key", "--window", window, "alt+F4")
