@@ -18,9 +18,12 @@ echo "== build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELKO_WITH_BENCH=OFF >/dev/null
 cmake --build build -j"$jobs"
 
-echo "== sanitizer build (core, codec, platform)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=ON -DPELKO_WITH_APP=OFF \
-    -DPELKO_WITH_BENCH=OFF >/dev/null
+echo "== sanitizer build"
+# Every unit test, the user interface's too, runs again under ASan and UBSan; the end-to-end
+# tests run in the normal build only. Line tables only (-g1): the reports keep their files and
+# lines, and the build is a fifth faster than with full debugging information.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=ON -DPELKO_WITH_APP=ON \
+    -DPELKO_WITH_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build build-asan -j"$jobs"
 
 echo "== test desktop"

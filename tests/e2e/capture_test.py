@@ -8,13 +8,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from e2e_support import grid, mismatches, run_tests  # noqa: E402
+from e2e_support import grid, mismatches, run_tests, wait_for  # noqa: E402
 
 ARGS = None
 
@@ -164,21 +163,18 @@ class TrueColorDesktop(unittest.TestCase):
                 return subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                                        "^Publish Web$"], env=self.desktop.env,
                                       capture_output=True, text=True).stdout.split()
-            for _ in range(200):
-                if windows():
-                    break
-                time.sleep(0.05)
-            self.assertTrue(windows(), "no upload window")
+            self.assertTrue(wait_for(windows), "no upload window")
             self.assertIsNone(proc.poll())  # the command lives on with its window
-            # Close it as a user would; a window id can go stale while it settles, so retry.
-            for _ in range(50):
+
+            def closed():
+                # Close it as a user would; a window id can go stale while it settles, so
+                # this is retried until the command has ended.
                 for window in windows():
                     subprocess.run(["xdotool", "windowactivate", "--sync", window, "key",
                                     "--window", window, "alt+F4"], env=self.desktop.env,
                                    capture_output=True, timeout=20)
-                if proc.poll() is not None:
-                    break
-                time.sleep(0.1)
+                return proc.poll() is not None
+            self.assertTrue(wait_for(closed, timeout=10.0, step=0.1), "the command did not end")
             out, _ = proc.communicate(timeout=20)
             self.assertEqual(proc.returncode, 0)
             files = [line for line in out.split("\n") if line]

@@ -10,13 +10,12 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from e2e_support import grid, mismatches, run_tests, wait_for  # noqa: E402
+from e2e_support import grid, mismatches, run_tests, settled, wait_for  # noqa: E402
 
 ARGS = None
 SETTINGS = ("[main]\nsaveto={out}/\nsaveas=png\nssreccursor=0\n"
@@ -223,9 +222,8 @@ class CommandLine(unittest.TestCase):
         tray = subprocess.Popen([ARGS.pelko, "--home", self.home], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            self.assertTrue(wait_for(lambda: self.tray_icon(env), 20), "no tray icon")
-            time.sleep(0.5)
-            usual = self.tray_icon(env)
+            usual = settled(lambda: self.tray_icon(env), 20)  # embedded and painted
+            self.assertTrue(usual, "no tray icon")
             out = os.path.join(self.tmp, "delayed.png")
             proc = subprocess.Popen([ARGS.pelko, "--home", self.home, "--geometry", "10x10+0+0",
                                      "--delay", "3", "--output", out], env=env,

@@ -9,13 +9,12 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from e2e_support import TrayFolders, grid, run_tests, wait_for  # noqa: E402
+from e2e_support import TrayFolders, grid, run_tests, settled, wait_for  # noqa: E402
 
 ARGS = None
 
@@ -69,10 +68,26 @@ class Editor(unittest.TestCase):
             values[key] = int(value)
         return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
-    def click(self, x, y):
+    def look(self):
+        """The editor window's picture as it is on the screen."""
+        return subprocess.run(["import", "-window", self.editor, "rgb:-"], env=self.env,
+                              capture_output=True, timeout=20).stdout
+
+    def reacted(self, before, what):
+        """Waits for the editor's picture to differ from before: the input was handled."""
+        self.assertTrue(wait_for(lambda: self.look() != before, timeout=20.0),
+                        f"the editor did not react to {what}")
+
+    def click(self, x, y, opens=None):
+        """Clicks at (x, y) in the editor; waits for the window called opens, or else for
+        the editor to show the click's effect (a tab, a tool or a mark)."""
+        before = None if opens else self.look()
         ex, ey, _, _ = self.geometry(self.editor)
         self.xdotool("mousemove", "--sync", str(ex + x), str(ey + y), "click", "1")
-        time.sleep(0.3)
+        if opens:
+            self.assertTrue(wait_for(lambda: self.window(opens), timeout=20.0), opens)
+        else:
+            self.reacted(before, f"the click at {x}, {y}")
 
     def saved(self):
         return sorted(glob.glob(os.path.join(self.out, "*")))
@@ -96,7 +111,6 @@ class Editor(unittest.TestCase):
         return (BUTTON_X[caption], bar_y)
 
     def dialog_ok(self, caption):
-        self.assertTrue(wait_for(lambda: self.window(caption), timeout=10.0), caption)
         dialog = self.window(caption)
         self.xdotool("windowactivate", "--sync", dialog)
         self.xdotool("key", "Return")
@@ -134,9 +148,11 @@ class Editor(unittest.TestCase):
             subprocess.run(["import", "-window", "root", look], env=self.env)
             for caption, title in (("Scale", "Scale Image"), ("Add Watermark",
                                    "Add Watermark to Image"), ("Rotate", "Rotate Image")):
-                self.click(*self.button(caption, BUTTON2_Y))
-                wait_for(lambda: self.window(title))
-                time.sleep(0.5)
+                self.click(*self.button(caption, BUTTON2_Y), opens=title)
+                dialog = self.window(title)
+                settled(lambda: subprocess.run(["import", "-window", dialog, "rgb:-"],
+                                               env=self.env, capture_output=True,
+                                               timeout=20).stdout)  # painted
                 subprocess.run(["import", "-window", "root", f"{look}-{caption}.png"],
                                env=self.env)
                 self.xdotool("key", "Escape")
@@ -144,17 +160,17 @@ class Editor(unittest.TestCase):
 
         # The first tab, then "Scale": the first capture's file becomes half its size.
         self.click(FIRST_TAB_X, TAB_Y)
-        self.click(*self.button("Scale", BUTTON2_Y))
+        self.click(*self.button("Scale", BUTTON2_Y), opens="Scale Image")
         self.dialog_ok("Scale Image")
         self.assertTrue(wait_for(lambda: self.picture(first).size == (960, 540)))
         self.assertEqual(self.picture(second).size, (1920, 1080))
 
         # "Close Tab" on the first tab: the second capture is shown and takes the transforms.
         self.click(width - 10, TAB_Y)
-        self.click(*self.button("Add Watermark", BUTTON2_Y))
+        self.click(*self.button("Add Watermark", BUTTON2_Y), opens="Add Watermark to Image")
         self.dialog_ok("Add Watermark to Image")
         self.assertTrue(wait_for(lambda: self.picture(second).getpixel((3, 3)) == (255, 0, 0)))
-        self.click(*self.button("Rotate", BUTTON2_Y))
+        self.click(*self.button("Rotate", BUTTON2_Y), opens="Rotate Image")
         self.dialog_ok("Rotate Image")
         self.assertTrue(wait_for(lambda: self.picture(second).getpixel((1916, 3)) == (255, 0, 0)))
         self.assertEqual(self.picture(first).size, (960, 540))
@@ -163,8 +179,7 @@ class Editor(unittest.TestCase):
         self.assertIn("[rotate]\nangle=0\nrtype=1\n", ini)
 
         # "Save" as JPEG (the format box's first choice) under a name with its extension.
-        self.click(*self.button("Save", BUTTON1_Y))
-        self.assertTrue(wait_for(lambda: self.window("Save As"), timeout=10))
+        self.click(*self.button("Save", BUTTON1_Y), opens="Save As")
         self.xdotool("windowactivate", "--sync", self.window("Save As"))
         target = os.path.join(self.tmp, "edited.jpg")
         self.xdotool("type", "--delay", "20", target)
@@ -182,10 +197,11 @@ class Editor(unittest.TestCase):
         ex, ey, _, _ = self.geometry(self.editor)
         x0, y0 = ex + CANVAS[0] + start[0], ey + CANVAS[1] + start[1]
         x1, y1 = ex + CANVAS[0] + end[0], ey + CANVAS[1] + end[1]
+        before = self.look()
         self.xdotool("mousemove", "--sync", str(x0), str(y0), "mousedown", "1")
         self.xdotool("mousemove", "--sync", str((x0 + x1) // 2), str((y0 + y1) // 2))
         self.xdotool("mousemove", "--sync", str(x1), str(y1), "mouseup", "1")
-        time.sleep(0.3)
+        self.reacted(before, f"the {tool} drag")
 
     def test_annotations_crop_undo_and_save(self):
         with open(os.path.join(self.home, "settings.ini"), "w") as f:
@@ -204,10 +220,7 @@ class Editor(unittest.TestCase):
         self.drag("Redact", (100, 100), (300, 200))
         self.drag("Rectangle", (350, 100), (550, 250))
         self.click(TOOL_X["Marker"], TOOL_Y)
-        ex, ey, _, _ = self.geometry(self.editor)
-        self.xdotool("mousemove", "--sync", str(ex + CANVAS[0] + 450),
-                     str(ey + CANVAS[1] + 350), "click", "1")
-        time.sleep(0.3)
+        self.click(CANVAS[0] + 450, CANVAS[1] + 350)
         # The crop rewrites the tab's file with the part kept; Ctrl+Z brings the whole back.
         self.drag("Crop", (50, 50), (650, 400))
         self.assertTrue(wait_for(lambda: self.picture(tab).size == (600, 350), timeout=10.0),
@@ -271,12 +284,17 @@ class Editor(unittest.TestCase):
         self.assertIn("No such file or directory", lines[1])
         self.assertTrue(wait_for(lambda: len(self.scratch_files()) == 2, timeout=10.0))
         self.assertEqual(self.picture(self.scratch_files()[1]).size, (30, 20))
-        # Nothing but bad files: no tab, status 1.
+        # Nothing but bad files: no tab, status 1. A good file handed over next opens the
+        # third tab; the tray program takes the files in order, so no tab came in between.
         done = subprocess.run([ARGS.pelko, "--home", self.home, "--edit", damaged], env=self.env,
                               capture_output=True, text=True, timeout=30)
         self.assertEqual((done.returncode, len(done.stderr.splitlines())), (1, 1), done.stderr)
-        time.sleep(0.5)
-        self.assertEqual(len(self.scratch_files()), 2)
+        done = subprocess.run([ARGS.pelko, "--home", self.home, "--edit", first], env=self.env,
+                              capture_output=True, text=True, timeout=30)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(wait_for(lambda: len(self.scratch_files()) >= 3, timeout=10.0))
+        self.assertEqual(len(self.scratch_files()), 3)
+        self.assertEqual(self.picture(self.scratch_files()[2]).size, (64, 48))
         self.assertIsNone(self.proc.poll())
 
     def test_capture_command_opens_its_picture_in_the_tray_programs_editor(self):

@@ -8,11 +8,10 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from e2e_support import TrayFolders, run_tests, wait_for  # noqa: E402
+from e2e_support import TrayFolders, holds_for, run_tests, wait_for  # noqa: E402
 
 ARGS = None
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -166,8 +165,8 @@ class Notifications(unittest.TestCase):
         # that the daemon is listening, and that it is the only one.
         self.capture("--notify")
         self.assertTrue(wait_for(lambda: "Screenshot saved" in self.printed_text()))
-        time.sleep(0.5)
-        self.assertEqual(len(self.history()), 1)
+        self.assertTrue(wait_for(self.history), "the notice is not in the history")
+        self.assertTrue(holds_for(lambda: len(self.history()) == 1, 0.5), self.history())
 
     def test_no_notification_service_never_fails_a_capture(self):
         self.settings()

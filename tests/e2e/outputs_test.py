@@ -12,7 +12,6 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from PIL import Image
@@ -116,14 +115,17 @@ class Outputs(unittest.TestCase):
         returns the newest new file, the capture the other outputs got last."""
         before = set(self.saved())
         bound = getattr(self, "hotkeys_bound", False)
+        presses = []
 
         def pressed():
             subprocess.run(["timeout", "10", "xdotool", "key", "F9"], env=self.env)
+            presses.append(1)
             return wait_for(lambda: set(self.saved()) - before, timeout=20.0 if bound else 1.0)
         self.assertTrue(wait_for(pressed, timeout=40.0, step=0), "F9 captured nothing")
         self.hotkeys_bound = True
-        if not bound:
-            time.sleep(2.0)  # a retried press may still be capturing
+        # An earlier press may have been a slow capture rather than a lost one: its file, if
+        # it comes, comes within a capture's time.
+        wait_for(lambda: len(set(self.saved()) - before) >= len(presses), timeout=2.0)
         return max(set(self.saved()) - before, key=os.path.getmtime)
 
     def xclip(self, target):

@@ -313,7 +313,7 @@ class Command(unittest.TestCase):
             proc = subprocess.Popen([ARGS.pelko, "--home", self.home, "--capture", "screen"],
                                     env=self.env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
-            time.sleep(rng.uniform(0.0, 0.25))
+            time.sleep(rng.uniform(0.0, 0.25))  # killed at a random point of its work
             proc.kill()
             proc.wait()
         # One run to the end clears what the killed ones left.

@@ -69,16 +69,27 @@ class SelectorDesktop(unittest.TestCase):
         return subprocess.run(["xdotool", "search", "--name", "^Pelko selection$"],
                               env=self.env, capture_output=True, text=True).stdout.split()
 
+    def menu_shown(self):
+        """A visible window of the selector besides the overlay: its pop-up menu."""
+        def visible(*how):
+            return set(subprocess.run(["xdotool", "search", "--onlyvisible", *how],
+                                      env=self.env, capture_output=True, text=True).stdout.split())
+        return visible("--class", "^pelko$") - visible("--name", "^Pelko selection$")
+
     def select(self, args, *steps, env=None):
         """Starts pelko with args, waits for the overlay, sends the xdotool steps (one list
-        each) and returns the finished process."""
+        each; a function instead is a wait that must come true) and returns the finished
+        process."""
         proc = subprocess.Popen([ARGS.pelko, "--home", self.home, *args],
                                 env=dict(self.env, **(env or {})),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             self.assertTrue(wait_for(self.overlay_shown, 20), "no overlay")
             for step in steps:
-                self.xdo(*step)
+                if callable(step):
+                    self.assertTrue(wait_for(step, 10), step.__doc__)
+                else:
+                    self.xdo(*step)
             out, err = proc.communicate(timeout=30)
         finally:
             if proc.poll() is None:
@@ -122,7 +133,7 @@ class SelectorDesktop(unittest.TestCase):
         # A right click opens the menu; its one item "Cancel" sits under the pointer's corner.
         self.assert_nothing_written(self.select(
             ["--capture", "ellipse"], ["mousemove", "500", "500", "click", "3"],
-            ["sleep", "0.3", "mousemove", "520", "510", "click", "1"]))
+            self.menu_shown, ["mousemove", "520", "510", "click", "1"]))
         self.assert_nothing_written(self.select(["--capture", "freehand"], ["key", "Escape"]))
 
     def test_pointer_options_of_the_run_reach_the_selector(self):
@@ -134,7 +145,7 @@ class SelectorDesktop(unittest.TestCase):
                             f"[settings]\nscreensfilename=shot-<%SSNUM>\nsaveac=1\n")
                 self.xdo("mousemove", "200", "200")
                 proc = self.select(["--capture", "rect", option],
-                                   ["sleep", "0.2", "mousemove", "150", "150", "mousedown", "1",
+                                   ["mousemove", "150", "150", "mousedown", "1",
                                     "mousemove", "200", "200", "mousemove", "250", "250",
                                     "mouseup", "1"])
                 image = self.picture(proc)

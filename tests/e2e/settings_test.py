@@ -9,11 +9,10 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from e2e_support import TrayFolders, run_tests, wait_for  # noqa: E402
+from e2e_support import TrayFolders, holds_for, run_tests, wait_for  # noqa: E402
 
 ARGS = None
 CTRL_SHIFT = 4 | 1  # X modifier mask: Control and Shift
@@ -89,8 +88,8 @@ class Settings(unittest.TestCase):
         self.xdotool("key", "--window", dialog, "Tab")  # to "Capture whole screen"
         # While a box has the keyboard, a bound hotkey reaches the box and captures nothing.
         self.xdotool("key", "--window", dialog, "ctrl+shift+f")
-        time.sleep(1.0)
-        self.assertEqual(len(self.screens()), 1, "a bound hotkey captured while typed in a box")
+        self.assertTrue(holds_for(lambda: len(self.screens()) == 1, 1.0),
+                        "a bound hotkey captured while typed in a box")
         self.xdotool("key", "--window", dialog, "ctrl+shift+w")
         self.xdotool("key", "--window", dialog, "Return")
         self.assertTrue(wait_for(lambda: not self.window("^General Settings$")), "dialog stayed")
@@ -98,8 +97,8 @@ class Settings(unittest.TestCase):
 
         self.assertTrue(self.press_until_file("ctrl+shift+w", 2), "Ctrl+Shift+W captured nothing")
         self.xdotool("key", "ctrl+shift+f")
-        time.sleep(1.0)
-        self.assertEqual(len(self.screens()), 2, "the old hotkey still captures")
+        self.assertTrue(holds_for(lambda: len(self.screens()) == 2, 1.0),
+                        "the old hotkey still captures")
         self.assertTrue(self.grab("0x66"), "the old hotkey is still held")
 
     def geometry(self, window):
@@ -185,7 +184,8 @@ class Settings(unittest.TestCase):
         for _ in range(4):  # Start X, Start Y, Width, Height, then "(Select area)"
             self.xdotool("key", "--window", dialog, "Tab")
         self.xdotool("key", "--window", dialog, "space")
-        time.sleep(1.0)  # the picker freezes the screen and takes the pointer
+        # The picker freezes the screen and takes the pointer; its title says when.
+        self.assertTrue(wait_for(lambda: self.window("^Pelko selection$")), "no picker")
         self.xdotool("mousemove", "100", "120")
         self.xdotool("mousedown", "1")
         self.xdotool("mousemove", "200", "200")

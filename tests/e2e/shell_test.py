@@ -7,11 +7,10 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from e2e_support import TrayFolders, run_tests, wait_for  # noqa: E402
+from e2e_support import TrayFolders, holds_for, run_tests, wait_for  # noqa: E402
 
 ARGS = None
 
@@ -59,11 +58,10 @@ class Shell(unittest.TestCase):
             return wait_for(lambda: len(self.screens()) >= count, timeout=1.0)
         if not wait_for(pressed, timeout=10.0, step=0):
             return False
-        time.sleep(0.5)
-        return len(self.screens()) == count
+        return holds_for(lambda: len(self.screens()) == count, 0.5)
 
     def close_main_window(self):
-        window = self.main_window()
+        window = wait_for(self.main_window)  # hidden during a capture, shown again after it
         self.assertIsNotNone(window)
         self.xdotool("windowactivate", "--sync", window)
         self.xdotool("key", "--window", window, "alt+F4")

@@ -19,6 +19,29 @@ def wait_for(predicate, timeout=10.0, step=0.05):
     return predicate()
 
 
+def settled(read, timeout=10.0, step=0.2):
+    """Waits until read() gives the same true value twice in a row, step seconds apart (a
+    picture once it is painted and stays); returns it, or None when the time is up."""
+    seen = [None]
+
+    def again():
+        value, before = read(), seen[0]
+        seen[0] = value
+        return value if value and value == before else None
+    return wait_for(again, timeout, step)
+
+
+def holds_for(predicate, duration, step=0.05):
+    """Calls predicate for duration seconds; true when it held every time. For what must not
+    happen (a second file, a capture by a freed hotkey): stops at the first false value."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        if not predicate():
+            return False
+        time.sleep(step)
+    return bool(predicate())
+
+
 class TrayFolders:
     """The folders of one run of the tray program on a fresh test desktop of its own: the
     program folder (home), XDG_CONFIG_HOME (config) and a private XDG_RUNTIME_DIR (runtime),
