@@ -1,6 +1,7 @@
 #include "app/running_tray.h"
 
 #include <optional>
+#include <string_view>
 
 #include "core/error.h"
 #include "platform/desktop/tray_socket.h"
@@ -8,6 +9,9 @@
 namespace pelko {
 
 namespace {
+
+// The largest answer read: a bitmap of a screen of 16384 x 16384 pixels, with room to spare.
+constexpr std::size_t kMaxSelectionAnswer = std::size_t(1) << 30;
 
 class SocketDelayAnnouncer final : public DelayAnnouncer {
   public:
@@ -46,6 +50,23 @@ bool sendToTrayEditor(const ProgramPaths& paths, const std::vector<std::string>&
 bool showRunningTray(const ProgramPaths& paths) {
     std::optional<TrayConnection> tray = connectToTray(paths);
     return tray && tray->send(TrayMessage::show());
+}
+
+std::optional<std::vector<std::uint8_t>> selectInRunningTray(
+    const ProgramPaths& paths, const std::string& display, int mode,
+    const std::vector<std::string>& options) {
+    std::optional<TrayConnection> tray = connectToTray(paths);
+    if (!tray || !tray->send(TrayMessage::select(mode, display, options))) {
+        return std::nullopt;
+    }
+    // A connection that fails, or an answer past the limit, is no answer.
+    std::vector<std::uint8_t> answer =
+        tray->receiveAnswer(kMaxSelectionAnswer).value_or(std::vector<std::uint8_t>{});
+    const std::string_view head(reinterpret_cast<const char*>(answer.data()), answer.size());
+    if (head == kSelectionDeclined) {
+        return std::nullopt;
+    }
+    return answer;
 }
 
 std::unique_ptr<DelayAnnouncer> trayDelayAnnouncer(const ProgramPaths& paths) {

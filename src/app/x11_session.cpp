@@ -1,5 +1,7 @@
 #include "app/x11_session.h"
 
+#include <cstdlib>
+
 #include "app/tray_program.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/deepest_window.h"
@@ -28,6 +30,11 @@ CaptureSource X11Session::openCapture(bool, bool withWindows,
 
 std::string X11Session::clipboardHolder() const {
     return trayProgramPath();
+}
+
+std::string X11Session::displayIdentity() const {
+    const char* display = std::getenv("DISPLAY");
+    return std::string("x11 ") + (display ? display : "");
 }
 
 OverlayAbilities X11Session::overlayAbilities() const {
