@@ -4,6 +4,10 @@
 - hotkey to overlay: from an F9 press (xdotool, default kind "rectangle") until the overlay is
   painted with the frozen screen and holds pointer and keyboard (it then takes the title
   "Pelko selection"), with the tray program running and its main window in the tray;
+- command to overlay: from the start of `pelko --capture rect` (what a desktop without global
+  hotkeys binds to a key) until the same, with that tray program running (which shows the
+  selection in its resident overlay) and without a tray program (the command starts a
+  selector program);
 - the peers, when installed, from the command a hotkey binding runs until their overlay window
   is visible: `flameshot gui` (with its daemon resident) and `ksnip -r`.
 
@@ -51,12 +55,39 @@ def summary(name, times):
     return f"{name}: median {statistics.median(ms):.1f} ms, p95 {p95:.1f} ms ({len(ms)} runs)"
 
 
-def time_pelko(args, env, tmp):
-    home = os.path.join(tmp, "home")
+def make_home(tmp, name):
+    home = os.path.join(tmp, name)
     os.makedirs(os.path.join(home, "screens"), exist_ok=True)
     with open(os.path.join(home, "settings.ini"), "w") as f:
         f.write("[main]\nsaveas=png\nssreccursor=0\nrunww=0\nrunmm=1\n[settings]\nsaveac=1\n"
                 "wct=3\n[general]\nminimizewc=1\n")
+    return home
+
+
+def overlay_gone(env):
+    poll(lambda: not search(env, "--onlyvisible", "--name", "^Pelko selection$"))
+    time.sleep(0.2)
+
+
+def time_command(args, env, home):
+    """Runs `pelko --capture rect` until its overlay shows, then cancels it."""
+    times = []
+    for _ in range(args.runs):
+        start = time.perf_counter()
+        proc = subprocess.Popen([os.path.join(args.build, "pelko/pelko"), "--home", home,
+                                 "--capture", "rect"], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        shown = poll(lambda: search(env, "--onlyvisible", "--name", "^Pelko selection$"), 20)
+        times.append(shown - start)
+        subprocess.check_call(["xdotool", "key", "Escape"], env=env)
+        proc.wait(timeout=20)
+        overlay_gone(env)
+    return times
+
+
+def time_pelko(args, env, tmp):
+    """The hotkey and the command with the tray program running."""
+    home = make_home(tmp, "home")
     proc = subprocess.Popen([os.path.join(args.build, "pelko/pelko"), "--home", home], env=env)
     times = []
     try:
@@ -68,12 +99,12 @@ def time_pelko(args, env, tmp):
             shown = poll(lambda: search(env, "--onlyvisible", "--name", "^Pelko selection$"))
             times.append(shown - pressed)
             subprocess.check_call(["xdotool", "key", "Escape"], env=env)
-            poll(lambda: not search(env, "--onlyvisible", "--name", "^Pelko selection$"))
-            time.sleep(0.2)
+            overlay_gone(env)
+        command = time_command(args, env, home)
     finally:
         proc.terminate()
         proc.wait()
-    return times
+    return times, command
 
 
 def time_peer(args, env, command, window_class, daemon=None):
@@ -125,7 +156,11 @@ def main():
         show.stdout.readline()
         try:
             print(f"== {size}")
-            print(summary("pelko hotkey to overlay", time_pelko(args, env, tmp)))
+            hotkey, command = time_pelko(args, env, tmp)
+            print(summary("pelko hotkey to overlay", hotkey))
+            print(summary("pelko --capture rect to overlay, tray program running", command))
+            print(summary("pelko --capture rect to overlay, no tray program",
+                          time_command(args, env, make_home(tmp, "home-alone"))))
             for name, command, cls, daemon in (
                     ("flameshot gui", ["flameshot", "gui"], "flameshot", ["flameshot"]),
                     ("ksnip -r", ["ksnip", "-r"], "ksnip", None)):

@@ -69,14 +69,17 @@ class SelectorDesktop(unittest.TestCase):
         return subprocess.run(["xdotool", "search", "--name", "^Pelko selection$"],
                               env=self.env, capture_output=True, text=True).stdout.split()
 
-    def select(self, args, *steps, env=None):
+    def select(self, args, *steps, env=None, overlay_pids=None):
         """Starts pelko with args, waits for the overlay, sends the xdotool steps (one list
-        each) and returns the finished process."""
+        each) and returns the finished process. overlay_pids gets the ids of the processes
+        showing the overlay."""
         proc = subprocess.Popen([ARGS.pelko, "--home", self.home, *args],
                                 env=dict(self.env, **(env or {})),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             self.assertTrue(wait_for(self.overlay_shown, 20), "no overlay")
+            if overlay_pids is not None:
+                overlay_pids.extend(self.window_pids(self.overlay_shown()))
             for step in steps:
                 self.xdo(*step)
             out, err = proc.communicate(timeout=30)
@@ -244,6 +247,61 @@ class SelectorDesktop(unittest.TestCase):
             tray.terminate()
             tray.wait(timeout=20)
             shutil.rmtree(runtime, ignore_errors=True)
+
+    def test_running_tray_program_shows_the_commands_selection(self):
+        self.settings("wct=3\n[main]\nrunmm=1\nrunww=0\n[general]\nminimizewc=1")
+        runtime = tempfile.mkdtemp(prefix="pelko-e2e-runtime-")
+        env = dict(XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=runtime)
+        tray = subprocess.Popen([ARGS.pelko, "--home", self.home], env=dict(self.env, **env))
+        try:
+            self.assertTrue(wait_for(lambda: '("pelko" "Pelko")  24x24' in self.window_tree(),
+                                     20), "no tray icon")
+            target = os.path.join(self.home, "picked.png")
+            # The overlays that show are the tray program's own, not a program's started for
+            # the selection.
+            overlays = []
+            for x1, y1, x2, y2 in ((100, 100, 300, 250), (700, 520, 410, 300)):
+                with self.subTest(start=(x1, y1)):
+                    proc = self.select(["--capture", "rect", "--output", target],
+                                       ["mousemove", str(x1), str(y1), "mousedown", "1",
+                                        "mousemove", str(x2), str(y2), "mouseup", "1"],
+                                       env=env, overlay_pids=overlays)
+                    self.assertEqual(proc.returncode, 0, proc.err)
+                    self.assertEqual(proc.out, target + "\n")
+                    left, top = min(x1, x2), min(y1, y2)
+                    w, h = abs(x2 - x1), abs(y2 - y1)
+                    image = Image.open(target).convert("RGB")
+                    self.assertEqual(image.size, (w, h))
+                    self.assertEqual(mismatches(image, grid, (0, 0, w, h), (left, top)), [])
+                    os.remove(target)
+
+            proc = self.select(["--capture", "rect", "--output", target], ["key", "Escape"],
+                               env=env, overlay_pids=overlays)
+            self.assertEqual((proc.returncode, proc.out), (2, ""), proc.err)
+            self.assertFalse(os.path.exists(target))
+            self.assertEqual(set(overlays), {str(tray.pid)})
+            self.assertIsNone(tray.poll(), "the tray program ended")
+
+            # Its own hotkey still captures.
+            for attempt in range(10):
+                self.xdo("key", "F9")
+                if wait_for(self.overlay_shown, 3):
+                    break
+            self.xdo("mousemove", "600", "500", "mousedown", "1", "mousemove", "700", "540",
+                     "mouseup", "1")
+            files = wait_for(lambda: [f for f in os.listdir(self.out) if f.endswith(".png")])
+            self.assertEqual(len(files), 1)
+            path = os.path.join(self.out, files[0])
+            wait_for(lambda: self.png_complete(path))
+            self.assertEqual(Image.open(path).size, (100, 40))
+        finally:
+            tray.terminate()
+            tray.wait(timeout=20)
+            shutil.rmtree(runtime, ignore_errors=True)
+
+    def window_pids(self, windows):
+        return [subprocess.run(["xdotool", "getwindowpid", w], env=self.env, capture_output=True,
+                               text=True).stdout.strip() for w in windows]
 
     @staticmethod
     def png_complete(path):
