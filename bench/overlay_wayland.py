@@ -8,7 +8,7 @@ cancelled again (sway: the window closed; X11: Esc).
 
 - sway: the title change is read from sway's window events (`swaymsg -t subscribe`), as it
   happens;
-- X11: polled with xdotool, so each time includes the start of one xdotool process (a few ms).
+- X11: read from the display's events as the overlay's title is set (x11_title_watch.py).
 
     bench/overlay_wayland.py [--runs N] [--size 1920x1080] [--build DIR]
 """
@@ -24,6 +24,7 @@ import tempfile
 import time
 
 from wayland_session import ROOT, add_inner_options, session  # noqa: E402
+from x11_title_watch import TitleWatch  # noqa: E402
 
 TITLE = "Pelko selection"
 
@@ -141,10 +142,11 @@ def time_x11(args, tmp):
     try:
         home = os.path.join(tmp, "home-x11")
         settings(home)
-        alone = time_x11_runs(args, env, home)
+        watch = TitleWatch(display, TITLE)
+        alone = time_x11_runs(args, env, watch, home)
         tray = start_tray(pelko, home, env)
         try:
-            return {"alone": alone, "tray": time_x11_runs(args, env, home)}
+            return {"alone": alone, "tray": time_x11_runs(args, env, watch, home)}
         finally:
             tray.terminate()
             tray.wait()
@@ -152,7 +154,7 @@ def time_x11(args, tmp):
         subprocess.call([desktop, "stop", state])
 
 
-def time_x11_runs(args, env, home):
+def time_x11_runs(args, env, watch, home):
     """Runs of the command on X11 until its overlay shows, each cancelled with Esc."""
     times = []
     for i in range(args.runs + 1):
@@ -160,17 +162,12 @@ def time_x11_runs(args, env, home):
         capture = subprocess.Popen([os.path.join(args.build, "pelko/pelko"), "--home", home,
                                     "--capture", "rect"], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        while not subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"],
-                                 env=env, capture_output=True).stdout.split():
-            if time.perf_counter() - start > 30:
-                raise RuntimeError("no overlay on X11")
+        shown = watch.wait(timeout=30)
         if i > 0:
-            times.append(time.perf_counter() - start)
+            times.append(shown - start)
         subprocess.run(["xdotool", "key", "Escape"], env=env)
         capture.wait(timeout=30)
-        while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$"],
-                             env=env, capture_output=True).stdout.split():
-            pass  # the tray program's overlay hides after the command has its answer
+        watch.wait(shown=False)
     return times
 
 

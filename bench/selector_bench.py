@@ -11,7 +11,9 @@
 - the peers, when installed, from the command a hotkey binding runs until their overlay window
   is visible: `flameshot gui` (with its daemon resident) and `ksnip -r`.
 
-Times are polled with xdotool, so each includes the start of one xdotool process (a few ms).
+Pelko's overlay is seen from the display's events as its title is set (x11_title_watch.py);
+the peers' windows are polled with xdotool, so each of their times includes the start of one
+xdotool process (a few ms).
 
     bench/selector_bench.py [--runs N] [--build DIR] [--sizes 1920x1080,3840x2160]
 
@@ -24,6 +26,8 @@ import statistics
 import subprocess
 import tempfile
 import time
+
+from x11_title_watch import TitleWatch
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -64,12 +68,12 @@ def make_home(tmp, name):
     return home
 
 
-def overlay_gone(env):
-    poll(lambda: not search(env, "--onlyvisible", "--name", "^Pelko selection$"))
+def overlay_gone(watch):
+    watch.wait(shown=False)
     time.sleep(0.2)
 
 
-def time_command(args, env, home):
+def time_command(args, env, watch, home):
     """Runs `pelko --capture rect` until its overlay shows, then cancels it."""
     times = []
     for _ in range(args.runs):
@@ -77,15 +81,14 @@ def time_command(args, env, home):
         proc = subprocess.Popen([os.path.join(args.build, "pelko/pelko"), "--home", home,
                                  "--capture", "rect"], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        shown = poll(lambda: search(env, "--onlyvisible", "--name", "^Pelko selection$"), 20)
-        times.append(shown - start)
+        times.append(watch.wait() - start)
         subprocess.check_call(["xdotool", "key", "Escape"], env=env)
         proc.wait(timeout=20)
-        overlay_gone(env)
+        overlay_gone(watch)
     return times
 
 
-def time_pelko(args, env, tmp):
+def time_pelko(args, env, watch, tmp):
     """The hotkey and the command with the tray program running."""
     home = make_home(tmp, "home")
     proc = subprocess.Popen([os.path.join(args.build, "pelko/pelko"), "--home", home], env=env)
@@ -96,11 +99,10 @@ def time_pelko(args, env, tmp):
         for _ in range(args.runs):
             pressed = time.perf_counter()
             subprocess.check_call(["xdotool", "key", "F9"], env=env)
-            shown = poll(lambda: search(env, "--onlyvisible", "--name", "^Pelko selection$"))
-            times.append(shown - pressed)
+            times.append(watch.wait() - pressed)
             subprocess.check_call(["xdotool", "key", "Escape"], env=env)
-            overlay_gone(env)
-        command = time_command(args, env, home)
+            overlay_gone(watch)
+        command = time_command(args, env, watch, home)
     finally:
         proc.terminate()
         proc.wait()
@@ -156,11 +158,12 @@ def main():
         show.stdout.readline()
         try:
             print(f"== {size}")
-            hotkey, command = time_pelko(args, env, tmp)
+            watch = TitleWatch(display, "Pelko selection")
+            hotkey, command = time_pelko(args, env, watch, tmp)
             print(summary("pelko hotkey to overlay", hotkey))
             print(summary("pelko --capture rect to overlay, tray program running", command))
             print(summary("pelko --capture rect to overlay, no tray program",
-                          time_command(args, env, make_home(tmp, "home-alone"))))
+                          time_command(args, env, watch, make_home(tmp, "home-alone"))))
             for name, command, cls, daemon in (
                     ("flameshot gui", ["flameshot", "gui"], "flameshot", ["flameshot"]),
                     ("ksnip -r", ["ksnip", "-r"], "ksnip", None)):
