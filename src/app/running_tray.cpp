@@ -1,7 +1,6 @@
 #include "app/running_tray.h"
 
 #include <optional>
-#include <string_view>
 
 #include "core/error.h"
 #include "platform/desktop/tray_socket.h"
@@ -12,6 +11,9 @@ namespace {
 
 // The largest answer read: a bitmap of a screen of 16384 x 16384 pixels, with room to spare.
 constexpr std::size_t kMaxSelectionAnswer = std::size_t(1) << 30;
+// How long the command waits for the tray program to take a selection on. A tray program of an
+// older version never answers; one busy with a capture of its own answers within this.
+constexpr int kAcceptWaitMs = 1000;
 
 class SocketDelayAnnouncer final : public DelayAnnouncer {
   public:
@@ -59,14 +61,11 @@ std::optional<std::vector<std::uint8_t>> selectInRunningTray(
     if (!tray || !tray->send(TrayMessage::select(mode, display, options))) {
         return std::nullopt;
     }
-    // A connection that fails, or an answer past the limit, is no answer.
-    std::vector<std::uint8_t> answer =
-        tray->receiveAnswer(kMaxSelectionAnswer).value_or(std::vector<std::uint8_t>{});
-    const std::string_view head(reinterpret_cast<const char*>(answer.data()), answer.size());
-    if (head == kSelectionDeclined) {
-        return std::nullopt;
+    if (tray->receiveLine(kAcceptWaitMs) != kSelectionAccepted) {
+        return std::nullopt;  // declined, or no answer: closing the connection tells it
     }
-    return answer;
+    // A connection that fails, or an answer past the limit, is no answer.
+    return tray->receiveAnswer(kMaxSelectionAnswer).value_or(std::vector<std::uint8_t>{});
 }
 
 std::unique_ptr<DelayAnnouncer> trayDelayAnnouncer(const ProgramPaths& paths) {

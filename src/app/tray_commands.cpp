@@ -90,10 +90,14 @@ void TrayCommands::select(const TrayMessage& message, std::uint64_t peer) {
             // own selector program reads them.
         }
     }
+    if (!m_server->connected(peer)) {
+        return;  // the command gave up waiting and shows its own selector
+    }
     if (!settings || (m_fixedPointer && *m_fixedPointer != settings->drawPointer)) {
         m_server->answer(peer, bytesOf(kSelectionDeclined));
         return;
     }
+    m_server->answer(peer, bytesOf(kSelectionAccepted), false);
     m_platform.onCommandSelection(int(message.mode), std::move(*settings),
                                   [this, peer](std::vector<std::uint8_t> answer) {
                                       m_server->answer(peer, std::move(answer));

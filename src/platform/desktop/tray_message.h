@@ -19,12 +19,14 @@ namespace pelko {
 //                    runs the selector of capture mode MODE (a number) for the command, in the
 //                    tray program's own overlay, on the display DISPLAY (the session's name of
 //                    it, see SessionPlatform::displayIdentity), with the command's selector
-//                    options; the display and options escaped as paths are. The answer comes
-//                    back on the same connection, which the tray program then closes: what
-//                    the selector program writes ("picture\n" and a Windows bitmap file,
-//                    "cancelled\n", "error\n" and a message), or "declined\n" when this tray
-//                    program cannot run that selection (another display, another pointer
-//                    choice), and the command runs the selector program of its own.
+//                    options; the display and options escaped as paths are. The tray program
+//                    answers on the same connection at once: "accepted\n", then, once the
+//                    selection is over, what the selector program writes ("picture\n" and a
+//                    Windows bitmap file, "cancelled\n", "error\n" and a message) and closes
+//                    it; or "declined\n" alone when it cannot run that selection (another
+//                    display, another pointer choice). A command without either (a tray program
+//                    of an older version, or one that is stuck) runs the selector program of
+//                    its own, as after "declined".
 struct TrayMessage {
     enum class Kind { Edit, Countdown, Show, Select };
     Kind kind = Kind::Edit;
@@ -40,7 +42,8 @@ struct TrayMessage {
     static TrayMessage select(int mode, std::string display, std::vector<std::string> options);
 };
 
-// The tray program's answer to a selection it does not run.
+// The tray program's first answer to a selection: it runs it, or it does not.
+inline constexpr std::string_view kSelectionAccepted = "accepted\n";
 inline constexpr std::string_view kSelectionDeclined = "declined\n";
 
 // The longest line a tray program reads: far more paths than a command line holds. The

@@ -1,6 +1,7 @@
 #include "platform/desktop/tray_socket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +125,37 @@ bool TrayConnection::send(const TrayMessage& message) {
     return true;
 }
 
+std::optional<std::string> TrayConnection::receiveLine(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    while (line.size() < 64) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        pollfd p{m_socket.get(), POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<long long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        // One byte at a time: the rest of the answer stays for receiveAnswer().
+        char byte = 0;
+        const ssize_t n = ::recv(m_socket.get(), &byte, 1, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        line += byte;
+        if (byte == '\n') {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::vector<std::uint8_t>> TrayConnection::receiveAnswer(std::size_t limit) {
     std::vector<std::uint8_t> answer;
     std::uint8_t buffer[65536];
@@ -150,8 +183,8 @@ struct TraySocketServer::Peer {
     FileDescriptor socket;
     TrayLineReader reader;
     std::uint64_t id = 0;
-    bool answered = false;
-    std::vector<std::uint8_t> answer;  // what is left to send of it
+    bool answered = false;             // its last answer was given
+    std::vector<std::uint8_t> answer;  // what is left to send
     std::size_t sent = 0;
 };
 
@@ -241,15 +274,19 @@ void TraySocketServer::dispatch(
     }
 }
 
-void TraySocketServer::answer(std::uint64_t id, std::vector<std::uint8_t> bytes) {
+void TraySocketServer::answer(std::uint64_t id, std::vector<std::uint8_t> bytes, bool last) {
     const auto peer =
         std::find_if(m_peers.begin(), m_peers.end(), [id](const auto& p) { return p->id == id; });
     if (peer == m_peers.end() || (*peer)->answered) {
         return;
     }
-    (*peer)->answered = true;
-    (*peer)->answer = std::move(bytes);
+    (*peer)->answered = last;
+    (*peer)->answer.insert((*peer)->answer.end(), bytes.begin(), bytes.end());
     write(**peer);
+}
+
+bool TraySocketServer::connected(std::uint64_t id) const {
+    return std::any_of(m_peers.begin(), m_peers.end(), [id](const auto& p) { return p->id == id; });
 }
 
 void TraySocketServer::write(Peer& peer) {
@@ -275,7 +312,18 @@ void TraySocketServer::write(Peer& peer) {
         }
         peer.sent += std::size_t(n);
     }
-    drop(peer.socket.get());  // all sent: closing the connection ends the answer
+    if (peer.answered) {
+        drop(peer.socket.get());  // all sent: closing the connection ends the answer
+        return;
+    }
+    peer.answer.clear();
+    peer.sent = 0;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = peer.socket.get();
+    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, peer.socket.get(), &event) != 0) {
+        drop(peer.socket.get());
+    }
 }
 
 void TraySocketServer::accept() {

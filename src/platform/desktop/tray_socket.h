@@ -33,8 +33,13 @@ class TrayConnection {
     // Sends one message; false when the tray program no longer takes it (it ended).
     bool send(const TrayMessage& message);
 
-    // Waits for the tray program's answer to the message sent and returns it: every byte until
-    // the tray program closes the connection. None when the answer grows past `limit` bytes or
+    // The first line of the tray program's answer (with its "\n"), waiting at most timeoutMs
+    // for it. None when it does not come in time, is longer than 64 bytes or the connection
+    // ends before it.
+    std::optional<std::string> receiveLine(int timeoutMs);
+
+    // Waits for the rest of the tray program's answer and returns it: every byte until the
+    // tray program closes the connection. None when the answer grows past `limit` bytes or
     // the connection fails; what arrived before an early close is returned as it is.
     std::optional<std::vector<std::uint8_t>> receiveAnswer(std::size_t limit);
 
@@ -70,9 +75,11 @@ class TraySocketServer {
     void dispatch(const std::function<void(const TrayMessage&)>& handler);
 
     // Sends the bytes to the peer as far as it takes them now, the rest whenever it is ready
-    // for more (in dispatch()), then closes its connection. Nothing happens when the peer is
-    // gone or was answered already.
-    void answer(std::uint64_t peer, std::vector<std::uint8_t> bytes);
+    // for more (in dispatch()); then closes its connection when `last`. Nothing happens when
+    // the peer is gone or its last answer was given already.
+    void answer(std::uint64_t peer, std::vector<std::uint8_t> bytes, bool last = true);
+    // Whether the peer is still connected (it may have left since its message was read).
+    bool connected(std::uint64_t peer) const;
 
   private:
     struct Peer;

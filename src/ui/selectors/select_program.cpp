@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <algorithm>
 #include <string_view>
 
 #include "core/capture/selection.h"
@@ -31,6 +30,15 @@ void writeAll(const std::vector<std::uint8_t>& bytes) {
 
 void writeAll(const std::string& text) {
     writeAll(answerBytes(text));
+}
+
+// The exit status of the selector program for its answer: 0 picture, 2 cancelled, 1 error.
+int answerStatus(const std::vector<std::uint8_t>& answer) {
+    const std::string_view text(reinterpret_cast<const char*>(answer.data()), answer.size());
+    if (text.starts_with("picture\n")) {
+        return 0;
+    }
+    return text.starts_with("cancelled\n") ? 2 : 1;
 }
 
 // The overlay works in device pixels: Qt's scaling would hand it pointer positions rounded to
@@ -78,9 +86,7 @@ int runSelectProgram(int& argc, char** argv, Screen& screen, WindowLocator* wind
         answer = selectionFailed(e.what());
     }
     writeAll(answer);
-    const std::string_view head(reinterpret_cast<const char*>(answer.data()),
-                                std::min<std::size_t>(answer.size(), 8));
-    return head.starts_with("picture\n") ? 0 : head.starts_with("cancel") ? 2 : 1;
+    return answerStatus(answer);
 }
 
 int runPickRegionProgram(int& argc, char** argv, Screen& screen, const MainSettings& settings,

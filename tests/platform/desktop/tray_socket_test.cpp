@@ -162,23 +162,32 @@ TEST(TraySocket, ASelectionIsAnsweredOnItsOwnConnectionWithoutWaitingForThePeer)
         peers.emplace(message.mode, peer);
     }
     ASSERT_EQ(peers.size(), 3u);
+    // Nothing said yet: a command waiting for the first line gives up.
+    EXPECT_EQ(first->receiveLine(50), std::nullopt);
 
-    // Far more than the connection holds: answer() returns at once, and the rest goes out
-    // from dispatch() as the peer reads, while other peers' messages still arrive.
+    // A first line, the connection kept open; then far more than the connection holds: answer()
+    // returns at once, and the rest goes out from dispatch() as the peer reads, while other peers'
+    // messages still arrive.
     std::vector<std::uint8_t> picture(24 << 20);
     for (std::size_t i = 0; i < picture.size(); ++i) {
         picture[i] = std::uint8_t(i * 7 + i / 4096);
     }
+    server.answer(peers[3], {'o', 'k', '\n'}, false);
     server.answer(peers[3], picture);
-    server.answer(peers[3], {'x'});  // one answer per peer
+    server.answer(peers[3], {'x'});  // nothing after the last answer
     server.answer(peers[5], {'c', '\n'});
     gone.reset();
+    EXPECT_TRUE(server.connected(peers[7]));
+    pump(server, 1, {}, 200);  // reads that it left
+    EXPECT_FALSE(server.connected(peers[7]));
     server.answer(peers[7], picture);  // nobody to take it: dropped
     server.answer(9999, {'x'});        // no such peer
 
     std::optional<std::vector<std::uint8_t>> firstAnswer, secondAnswer;
     std::atomic<bool> done = false;
+    std::optional<std::string> firstLine;
     std::thread reading([&] {
+        firstLine = first->receiveLine(5000);
         firstAnswer = first->receiveAnswer(std::size_t(1) << 30);
         secondAnswer = second->receiveAnswer(1);  // past its limit: no answer
         done = true;
@@ -194,6 +203,7 @@ TEST(TraySocket, ASelectionIsAnsweredOnItsOwnConnectionWithoutWaitingForThePeer)
         }
     }
     reading.join();
+    EXPECT_EQ(firstLine, "ok\n");
     ASSERT_TRUE(firstAnswer);
     EXPECT_TRUE(*firstAnswer == picture) << "answer of " << firstAnswer->size() << " bytes";
     EXPECT_FALSE(secondAnswer);
