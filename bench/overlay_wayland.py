@@ -57,7 +57,7 @@ def start_tray(pelko, home, env=None):
             probe = socket.socket(socket.AF_UNIX)
             try:
                 probe.connect(name)
-                time.sleep(1)  # the rest of its start-up
+                time.sleep(3)  # the rest of its start-up (hotkeys, the portal)
                 return tray
             except OSError:
                 pass
