@@ -4,10 +4,16 @@
 - hotkey to overlay: from an F9 press (xdotool, default kind "rectangle") until the overlay is
   painted with the frozen screen and holds pointer and keyboard (it then takes the title
   "Pelko selection"), with the tray program running and its main window in the tray;
+- command to overlay: from the start of `pelko --capture rect` (what a desktop without global
+  hotkeys binds to a key) until the same, with that tray program running (which shows the
+  selection in its resident overlay) and without a tray program (the command starts a
+  selector program);
 - the peers, when installed, from the command a hotkey binding runs until their overlay window
   is visible: `flameshot gui` (with its daemon resident) and `ksnip -r`.
 
-Times are polled with xdotool, so each includes the start of one xdotool process (a few ms).
+Pelko's overlay is seen from the display's events as its title is set (x11_title_watch.py);
+the peers' windows are polled with xdotool, so each of their times includes the start of one
+xdotool process (a few ms).
 
     bench/selector_bench.py [--runs N] [--build DIR] [--sizes 1920x1080,3840x2160]
 
@@ -20,6 +26,8 @@ import statistics
 import subprocess
 import tempfile
 import time
+
+from x11_title_watch import TitleWatch
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -51,12 +59,38 @@ def summary(name, times):
     return f"{name}: median {statistics.median(ms):.1f} ms, p95 {p95:.1f} ms ({len(ms)} runs)"
 
 
-def time_pelko(args, env, tmp):
-    home = os.path.join(tmp, "home")
+def make_home(tmp, name):
+    home = os.path.join(tmp, name)
     os.makedirs(os.path.join(home, "screens"), exist_ok=True)
     with open(os.path.join(home, "settings.ini"), "w") as f:
         f.write("[main]\nsaveas=png\nssreccursor=0\nrunww=0\nrunmm=1\n[settings]\nsaveac=1\n"
                 "wct=3\n[general]\nminimizewc=1\n")
+    return home
+
+
+def overlay_gone(watch):
+    watch.wait(shown=False)
+    time.sleep(0.2)
+
+
+def time_command(args, env, watch, home):
+    """Runs `pelko --capture rect` until its overlay shows, then cancels it."""
+    times = []
+    for _ in range(args.runs):
+        start = time.perf_counter()
+        proc = subprocess.Popen([os.path.join(args.build, "pelko/pelko"), "--home", home,
+                                 "--capture", "rect"], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        times.append(watch.wait() - start)
+        subprocess.check_call(["xdotool", "key", "Escape"], env=env)
+        proc.wait(timeout=20)
+        overlay_gone(watch)
+    return times
+
+
+def time_pelko(args, env, watch, tmp):
+    """The hotkey and the command with the tray program running."""
+    home = make_home(tmp, "home")
     proc = subprocess.Popen([os.path.join(args.build, "pelko/pelko"), "--home", home], env=env)
     times = []
     try:
@@ -65,15 +99,14 @@ def time_pelko(args, env, tmp):
         for _ in range(args.runs):
             pressed = time.perf_counter()
             subprocess.check_call(["xdotool", "key", "F9"], env=env)
-            shown = poll(lambda: search(env, "--onlyvisible", "--name", "^Pelko selection$"))
-            times.append(shown - pressed)
+            times.append(watch.wait() - pressed)
             subprocess.check_call(["xdotool", "key", "Escape"], env=env)
-            poll(lambda: not search(env, "--onlyvisible", "--name", "^Pelko selection$"))
-            time.sleep(0.2)
+            overlay_gone(watch)
+        command = time_command(args, env, watch, home)
     finally:
         proc.terminate()
         proc.wait()
-    return times
+    return times, command
 
 
 def time_peer(args, env, command, window_class, daemon=None):
@@ -125,7 +158,12 @@ def main():
         show.stdout.readline()
         try:
             print(f"== {size}")
-            print(summary("pelko hotkey to overlay", time_pelko(args, env, tmp)))
+            watch = TitleWatch(display, "Pelko selection")
+            hotkey, command = time_pelko(args, env, watch, tmp)
+            print(summary("pelko hotkey to overlay", hotkey))
+            print(summary("pelko --capture rect to overlay, tray program running", command))
+            print(summary("pelko --capture rect to overlay, no tray program",
+                          time_command(args, env, watch, make_home(tmp, "home-alone"))))
             for name, command, cls, daemon in (
                     ("flameshot gui", ["flameshot", "gui"], "flameshot", ["flameshot"]),
                     ("ksnip -r", ["ksnip", "-r"], "ksnip", None)):

@@ -167,10 +167,15 @@ int runCapture(const pelko::CommandLine& cl) {
         if (!screen.source.knowsWindows && mode == int(pelko::CaptureMode::Object)) {
             throw pelko::Error(pelko::kNoActiveWindowMessage);
         }
-        std::vector<std::string> args = trayArguments(cl, paths);
-        for (std::string& a : pelko::selectorOptionArguments(o)) {
-            args.push_back(std::move(a));
+        // A running tray program shows it in its resident overlay, much sooner than a selector
+        // program started for it.
+        const std::vector<std::string> options = pelko::selectorOptionArguments(o);
+        if (const auto answer = pelko::selectInRunningTray(
+                paths, pelko::openSessionPlatform(cl)->displayIdentity(), mode, options)) {
+            return pelko::parseSelectorAnswer(*answer, cancelled);
         }
+        std::vector<std::string> args = trayArguments(cl, paths);
+        args.insert(args.end(), options.begin(), options.end());
         return pelko::selectThroughTray(tray, args, mode, cancelled);
     });
     const std::string scratch = pelko::scratchDirPath();

@@ -9,6 +9,12 @@ namespace pelko {
 
 namespace {
 
+// The largest answer read: a bitmap of a screen of 16384 x 16384 pixels, with room to spare.
+constexpr std::size_t kMaxSelectionAnswer = std::size_t(1) << 30;
+// How long the command waits for the tray program to take a selection on. A tray program of an
+// older version never answers; one busy with a capture of its own answers within this.
+constexpr int kAcceptWaitMs = 1000;
+
 class SocketDelayAnnouncer final : public DelayAnnouncer {
   public:
     explicit SocketDelayAnnouncer(TrayConnection connection)
@@ -46,6 +52,20 @@ bool sendToTrayEditor(const ProgramPaths& paths, const std::vector<std::string>&
 bool showRunningTray(const ProgramPaths& paths) {
     std::optional<TrayConnection> tray = connectToTray(paths);
     return tray && tray->send(TrayMessage::show());
+}
+
+std::optional<std::vector<std::uint8_t>> selectInRunningTray(
+    const ProgramPaths& paths, const std::string& display, int mode,
+    const std::vector<std::string>& options) {
+    std::optional<TrayConnection> tray = connectToTray(paths);
+    if (!tray || !tray->send(TrayMessage::select(mode, display, options))) {
+        return std::nullopt;
+    }
+    if (tray->receiveLine(kAcceptWaitMs) != kSelectionAccepted) {
+        return std::nullopt;  // declined, or no answer: closing the connection tells it
+    }
+    // A connection that fails, or an answer past the limit, is no answer.
+    return tray->receiveAnswer(kMaxSelectionAnswer).value_or(std::vector<std::uint8_t>{});
 }
 
 std::unique_ptr<DelayAnnouncer> trayDelayAnnouncer(const ProgramPaths& paths) {

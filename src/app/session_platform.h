@@ -58,6 +58,9 @@ class SessionPlatform {
     virtual ClipboardHolder clipboardHolder() const = 0;
     // What the selectors' overlays may do on this display.
     virtual OverlayAbilities overlayAbilities() const = 0;
+    // Which display this run shows on, as one line of text: the same for two runs of one
+    // session, so that the command hands a selection only to a tray program on its display.
+    virtual std::string displayIdentity() const = 0;
 
     // The tray program's services on this display system (hotkeys, tray messages).
     virtual std::unique_ptr<ShellPlatform> makeShell(ShellPlatformMaker& maker) const = 0;

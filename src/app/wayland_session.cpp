@@ -64,6 +64,14 @@ ClipboardHolder WaylandSession::clipboardHolder() const {
     return {executablePath(), {}};
 }
 
+std::string WaylandSession::displayIdentity() const {
+    // The name wl_display_connect uses: $WAYLAND_DISPLAY, else "wayland-0".
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const bool portal = commandLine().platform == DisplayPlatform::WaylandPortal;
+    return std::string(portal ? "wayland-portal " : "wayland ") +
+           (display && *display ? display : "wayland-0");
+}
+
 OverlayAbilities WaylandSession::overlayAbilities() const {
     return {.movesPointer = false, .placesWindows = false, .grabsInput = false};
 }

@@ -22,6 +22,7 @@ class WaylandSession final : public SessionPlatform {
                               std::optional<std::uint32_t> windowId) const override;
     ClipboardHolder clipboardHolder() const override;
     OverlayAbilities overlayAbilities() const override;
+    std::string displayIdentity() const override;
     std::unique_ptr<ShellPlatform> makeShell(ShellPlatformMaker& maker) const override {
         return maker.make(*this);
     }

@@ -82,7 +82,9 @@ void WaylandShellPlatform::deliverPortalPresses() {
 
 ShellServices WaylandShellPlatform::connect() {
     m_screen = m_session.openScreen(m_drawPointer);
-    m_commands = std::make_unique<TrayCommands>(m_paths.programDir, *this);
+    // The compositor draws the pointer into the copies of this screen, or not, as it was opened.
+    m_commands =
+        std::make_unique<TrayCommands>(m_paths, *this, m_session.displayIdentity(), m_drawPointer);
 
     ShellServices s = desktopServices(m_paths, m_executable, m_autostart, m_mailer, m_notifier);
     s.bindHotkeys = [this](const HotkeySlotValues& values) { bindHotkeys(values); };

@@ -1,5 +1,7 @@
 #include "app/x11_session.h"
 
+#include <cstdlib>
+
 #include "app/tray_program.h"
 #include "platform/x11/connection.h"
 #include "platform/x11/deepest_window.h"
@@ -30,6 +32,11 @@ ClipboardHolder X11Session::clipboardHolder() const {
     // The tray program's Qt would pick its Wayland plugin in a Wayland session (an X11 run
     // there talks to Xwayland): the holder is told to use the X display.
     return {trayProgramPath(), {"--platform", "x11"}};
+}
+
+std::string X11Session::displayIdentity() const {
+    const char* display = std::getenv("DISPLAY");
+    return std::string("x11 ") + (display ? display : "");
 }
 
 OverlayAbilities X11Session::overlayAbilities() const {

@@ -16,6 +16,7 @@ class X11Session final : public SessionPlatform {
                               std::optional<std::uint32_t> windowId) const override;
     ClipboardHolder clipboardHolder() const override;
     OverlayAbilities overlayAbilities() const override;
+    std::string displayIdentity() const override;
     std::unique_ptr<ShellPlatform> makeShell(ShellPlatformMaker& maker) const override {
         return maker.make(*this);
     }

@@ -21,6 +21,7 @@ namespace pelko {
 X11ShellPlatform::X11ShellPlatform(const X11Session& session, ProgramPaths paths,
                                    std::string executablePath, std::string displayName)
     : m_overlayAbilities(session.overlayAbilities()),
+      m_displayIdentity(session.displayIdentity()),
       m_displayName(std::move(displayName)),
       m_paths(std::move(paths)),
       m_executable(std::move(executablePath)) {}
@@ -38,7 +39,8 @@ ShellServices X11ShellPlatform::connect() {
     m_screen = std::make_unique<X11Screen>(c, screenNumber);
     m_windows = std::make_unique<X11WindowLocator>(c, screenNumber);
     m_hotkeys = std::make_unique<x11::THotKeyManager>(*m_connection);
-    m_commands = std::make_unique<TrayCommands>(m_paths.programDir, *this);
+    // The selector draws the pointer into X11 copies itself, as each selection's settings say.
+    m_commands = std::make_unique<TrayCommands>(m_paths, *this, m_displayIdentity, std::nullopt);
     m_hotkeys->OnHotKeyPressed = [this](std::uint32_t hotKey, std::uint16_t index) {
         if (onHotKeyPressed) {
             onHotKeyPressed(hotKey, index);

@@ -45,6 +45,7 @@ class X11ShellPlatform final : public ShellPlatform {
 
   private:
     OverlayAbilities m_overlayAbilities;
+    std::string m_displayIdentity;
     std::string m_displayName;
     ProgramPaths m_paths;
     std::string m_executable;

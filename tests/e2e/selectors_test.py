@@ -5,6 +5,7 @@ the results compared pixel for pixel with the picture on the screen.
 """
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -76,15 +77,17 @@ class SelectorDesktop(unittest.TestCase):
                                       env=self.env, capture_output=True, text=True).stdout.split())
         return visible("--class", "^pelko$") - visible("--name", "^Pelko selection$")
 
-    def select(self, args, *steps, env=None):
+    def select(self, args, *steps, env=None, overlays=None):
         """Starts pelko with args, waits for the overlay, sends the xdotool steps (one list
         each; a function instead is a wait that must come true) and returns the finished
-        process."""
+        process. overlays gets the argument lists of the processes showing the overlay."""
         proc = subprocess.Popen([ARGS.pelko, "--home", self.home, *args],
                                 env=dict(self.env, **(env or {})),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             self.assertTrue(wait_for(self.overlay_shown, 20), "no overlay")
+            if overlays is not None:
+                overlays.extend(self.window_programs(self.overlay_shown()))
             for step in steps:
                 if callable(step):
                     self.assertTrue(wait_for(step, 10), step.__doc__)
@@ -255,6 +258,99 @@ class SelectorDesktop(unittest.TestCase):
             tray.terminate()
             tray.wait(timeout=20)
             shutil.rmtree(runtime, ignore_errors=True)
+
+    def test_running_tray_program_shows_the_commands_selection(self):
+        self.settings("wct=3\n[main]\nrunmm=1\nrunww=0\n[general]\nminimizewc=1")
+        runtime = tempfile.mkdtemp(prefix="pelko-e2e-runtime-")
+        env = dict(XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=runtime)
+        tray = subprocess.Popen([ARGS.pelko, "--home", self.home], env=dict(self.env, **env))
+        try:
+            self.assertTrue(wait_for(lambda: '("pelko" "Pelko")  24x24' in self.window_tree(),
+                                     20), "no tray icon")
+            target = os.path.join(self.home, "picked.png")
+            # The overlays that show are the tray program's own, not a selector program's
+            # started for the command.
+            overlays = []
+            for x1, y1, x2, y2 in ((100, 100, 300, 250), (700, 520, 410, 300)):
+                with self.subTest(start=(x1, y1)):
+                    proc = self.select(["--capture", "rect", "--output", target],
+                                       ["mousemove", str(x1), str(y1), "mousedown", "1",
+                                        "mousemove", str(x2), str(y2), "mouseup", "1"],
+                                       env=env, overlays=overlays)
+                    self.assertEqual(proc.returncode, 0, proc.err)
+                    self.assertEqual(proc.out, target + "\n")
+                    left, top = min(x1, x2), min(y1, y2)
+                    w, h = abs(x2 - x1), abs(y2 - y1)
+                    image = Image.open(target).convert("RGB")
+                    self.assertEqual(image.size, (w, h))
+                    self.assertEqual(mismatches(image, grid, (0, 0, w, h), (left, top)), [])
+                    os.remove(target)
+
+            proc = self.select(["--capture", "rect", "--output", target], ["key", "Escape"],
+                               env=env, overlays=overlays)
+            self.assertEqual((proc.returncode, proc.out), (2, ""), proc.err)
+            self.assertFalse(os.path.exists(target))
+            self.assertEqual(len(overlays), 3)
+            for argv in overlays:
+                self.assertNotIn(b"--select", argv)
+            self.assertIsNone(tray.poll(), "the tray program ended")
+
+            # Its own hotkey still captures.
+            for attempt in range(10):
+                self.xdo("key", "F9")
+                if wait_for(self.overlay_shown, 3):
+                    break
+            self.xdo("mousemove", "600", "500", "mousedown", "1", "mousemove", "700", "540",
+                     "mouseup", "1")
+            files = wait_for(lambda: [f for f in os.listdir(self.out) if f.endswith(".png")])
+            self.assertEqual(len(files), 1)
+            path = os.path.join(self.out, files[0])
+            wait_for(lambda: self.png_complete(path))
+            with Image.open(path) as image:
+                self.assertEqual(image.size, (100, 40))
+        finally:
+            tray.terminate()
+            tray.wait(timeout=20)
+            shutil.rmtree(runtime, ignore_errors=True)
+
+    def test_tray_program_that_never_answers_leaves_the_command_its_own_selector(self):
+        # A tray program of an older version reads no selection and says nothing.
+        runtime = tempfile.mkdtemp(prefix="pelko-e2e-runtime-")
+        os.mkdir(os.path.join(runtime, "pelko-tray"), 0o700)
+        key = 14695981039346656037
+        for byte in os.path.realpath(self.home).encode():
+            key = ((key ^ byte) * 1099511628211) % (1 << 64)
+        mute = socket.socket(socket.AF_UNIX)
+        mute.bind(os.path.join(runtime, "pelko-tray", "tray-%016x.sock" % key))
+        mute.listen(4)
+        try:
+            overlays = []
+            target = os.path.join(self.home, "picked.png")
+            proc = self.select(["--capture", "rect", "--output", target],
+                               ["mousemove", "100", "100", "mousedown", "1", "mousemove", "150",
+                                "130", "mouseup", "1"],
+                               env=dict(XDG_RUNTIME_DIR=runtime), overlays=overlays)
+            self.assertEqual((proc.returncode, proc.out), (0, target + "\n"), proc.err)
+            with Image.open(target) as image:
+                self.assertEqual(image.size, (50, 30))
+            os.remove(target)
+            asked, _ = mute.accept()
+            self.assertTrue(asked.recv(100).startswith(b"select 3 "))
+            asked.close()
+            self.assertIn(b"--select", overlays[0])
+        finally:
+            mute.close()
+            shutil.rmtree(runtime, ignore_errors=True)
+
+    def window_programs(self, windows):
+        """The argument lists of the processes that show the windows."""
+        programs = []
+        for window in windows:
+            pid = subprocess.run(["xdotool", "getwindowpid", window], env=self.env,
+                                 capture_output=True, text=True).stdout.strip()
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                programs.append(f.read().split(b"\0"))
+        return programs
 
     @staticmethod
     def png_complete(path):

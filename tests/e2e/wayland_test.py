@@ -389,6 +389,53 @@ class WaylandSession(SessionCase):
             self.stop_device(keyboard)
             self.stop_device(pointer)
 
+    def test_running_tray_program_shows_the_commands_selection(self):
+        self.write_settings()
+        with open(os.path.join(self.home, "settings.ini"), "a") as f:
+            f.write("[main]\nrunmm=1\nrunww=0\n[general]\nminimizewc=1\n[notify]\nenabled=0\n")
+        tray = subprocess.Popen([ARGS.desktop, "run", self.state, ARGS.pelko, "--home",
+                                 self.home], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(lambda: (os.killpg(tray.pid, 15), tray.wait(timeout=30)))
+        self.assertTrue(wait_for(lambda: "tray-" in self.run_in_session(
+            "sh", "-c", 'ls "$XDG_RUNTIME_DIR/pelko-tray"').stdout, timeout=30),
+            "the tray program does not listen")
+        # Without a host of tray items its main window shows: out of the way with it.
+        self.assertTrue(wait_for(lambda: self.run_in_session(
+            "swaymsg", '[app_id="^pelko"] move scratchpad').returncode == 0, timeout=30))
+        keyboard, key = self.start_keyboard()
+        pointer, move = self.start_pointer()
+        path = os.path.join(self.out, "handed.png")
+        shown_by = []
+
+        def overlay_program(_):
+            with open("/proc/%d/cmdline" % self.overlay_node()["pid"], "rb") as f:
+                shown_by.append(f.read().split(b"\0"))
+
+        try:
+            done = self.select(["--capture", "rect", "--output", path],
+                               [(overlay_program, None), (key, "key Escape")])
+            self.assertEqual((done.returncode, done.out), (2, ""), done.err)
+            self.assertFalse(os.path.exists(path))
+            move("move 200 100")
+            done = self.select(["--capture", "rect", "--output", path],
+                               [(overlay_program, None), (move, "move 201 100"),
+                                (move, "move 200 100"), (move, "press"), (move, "move 300 150"),
+                                (move, "move 350 180"), (move, "release")])
+            self.assertEqual((done.returncode, done.out), (0, path + "\n"), done.err)
+            with Image.open(path) as picture:
+                self.assertSamePixels(picture.convert("RGB"),
+                                      self.reference.crop((200, 100, 350, 180)))
+        finally:
+            self.stop_device(keyboard)
+            self.stop_device(pointer)
+        # The tray program's resident overlay both times, not a selector program started for
+        # the command.
+        self.assertEqual(len(shown_by), 2)
+        for argv in shown_by:
+            self.assertNotIn(b"--select", argv)
+            self.assertIn(b"--home", argv)
+
     def test_pick_region_prints_the_dragged_geometry(self):
         self.write_settings()
         pointer, move = self.start_pointer()

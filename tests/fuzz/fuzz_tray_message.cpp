@@ -22,6 +22,13 @@ void checkMessage(std::string_view line) {
               "a countdown lies between 0 and an hour");
     } else if (message->kind == TrayMessage::Kind::Show) {
         check(line == "show", "only the word itself asks for the window");
+    } else if (message->kind == TrayMessage::Kind::Select) {
+        check(message->mode >= 0 && message->mode <= 99, "a selection's mode lies in 0..99");
+        check(!message->display.empty(), "a selection names its display");
+        for (const std::string& option : message->options) {
+            check(!option.empty() && option.find('\0') == std::string::npos,
+                  "no option of a selection is empty or holds a NUL byte");
+        }
     } else {
         check(!message->files.empty(), "an edit message has paths");
         for (const std::string& path : message->files) {
@@ -35,7 +42,8 @@ void checkMessage(std::string_view line) {
     const std::optional<TrayMessage> again =
         decodeTrayMessage(std::string_view(encoded).substr(0, encoded.size() - 1));
     check(again && again->kind == message->kind && again->files == message->files &&
-              again->secondsLeft == message->secondsLeft,
+              again->secondsLeft == message->secondsLeft && again->mode == message->mode &&
+              again->display == message->display && again->options == message->options,
           "an encoded message decodes to itself");
 }
 

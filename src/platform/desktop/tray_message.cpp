@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kEdit = "edit";
 constexpr std::string_view kCountdown = "countdown";
 constexpr std::string_view kShow = "show";
+constexpr std::string_view kSelect = "select";
+constexpr int kMaxMode = 99;
 constexpr int kMaxCountdown = 3600;
 
 bool keptAsIs(unsigned char byte) {
@@ -34,6 +36,30 @@ std::vector<std::string_view> words(std::string_view line) {
         }
         start = end + 1;
     }
+}
+
+// Appends the words, escaped, each after a space.
+void appendWords(std::string& line, const std::vector<std::string>& items) {
+    for (const std::string& item : items) {
+        line += ' ';
+        appendPercentEncoded(line, item, keptAsIs);
+    }
+}
+
+// The unescaped words from index `first` on, leaving out empty ones; none for a bad one.
+std::optional<std::vector<std::string>> unescapedWords(const std::vector<std::string_view>& parts,
+                                                       std::size_t first) {
+    std::vector<std::string> out;
+    for (std::size_t i = first; i < parts.size(); ++i) {
+        std::optional<std::string> word = unescaped(parts[i]);
+        if (!word) {
+            return std::nullopt;
+        }
+        if (!word->empty()) {
+            out.push_back(std::move(*word));
+        }
+    }
+    return out;
 }
 
 std::optional<int> count(std::string_view word) {
@@ -71,6 +97,15 @@ TrayMessage TrayMessage::show() {
     return message;
 }
 
+TrayMessage TrayMessage::select(int mode, std::string display, std::vector<std::string> options) {
+    TrayMessage message;
+    message.kind = Kind::Select;
+    message.mode = mode;
+    message.display = std::move(display);
+    message.options = std::move(options);
+    return message;
+}
+
 std::string encodeTrayMessage(const TrayMessage& message) {
     std::string line;
     if (message.kind == TrayMessage::Kind::Show) {
@@ -78,12 +113,13 @@ std::string encodeTrayMessage(const TrayMessage& message) {
     } else if (message.kind == TrayMessage::Kind::Countdown) {
         line = std::string(kCountdown) + ' ' +
                std::to_string(message.secondsLeft < 0 ? 0 : message.secondsLeft);
+    } else if (message.kind == TrayMessage::Kind::Select) {
+        line = std::string(kSelect) + ' ' + std::to_string(message.mode) + ' ';
+        appendPercentEncoded(line, message.display, keptAsIs);
+        appendWords(line, message.options);
     } else {
         line = kEdit;
-        for (const std::string& path : message.files) {
-            line += ' ';
-            appendPercentEncoded(line, path, keptAsIs);
-        }
+        appendWords(line, message.files);
     }
     line += '\n';
     return line;
@@ -108,21 +144,27 @@ std::optional<TrayMessage> decodeTrayMessage(std::string_view line) {
         message.secondsLeft = *seconds;
         return message;
     }
+    if (parts[0] == kSelect) {
+        const std::optional<int> mode = parts.size() >= 3 ? count(parts[1]) : std::nullopt;
+        std::optional<std::string> display = mode ? unescaped(parts[2]) : std::nullopt;
+        std::optional<std::vector<std::string>> options = unescapedWords(parts, 3);
+        if (!mode || *mode > kMaxMode || !display || display->empty() || !options) {
+            return std::nullopt;
+        }
+        message.kind = TrayMessage::Kind::Select;
+        message.mode = *mode;
+        message.display = std::move(*display);
+        message.options = std::move(*options);
+        return message;
+    }
     if (parts[0] != kEdit) {
         return std::nullopt;
     }
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        std::optional<std::string> path = unescaped(parts[i]);
-        if (!path) {
-            return std::nullopt;
-        }
-        if (!path->empty()) {
-            message.files.push_back(std::move(*path));
-        }
-    }
-    if (message.files.empty()) {
+    std::optional<std::vector<std::string>> files = unescapedWords(parts, 1);
+    if (!files || files->empty()) {
         return std::nullopt;
     }
+    message.files = std::move(*files);
     return message;
 }
 

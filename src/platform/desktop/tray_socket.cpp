@@ -1,6 +1,7 @@
 #include "platform/desktop/tray_socket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -123,11 +125,67 @@ bool TrayConnection::send(const TrayMessage& message) {
     return true;
 }
 
+std::optional<std::string> TrayConnection::receiveLine(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string line;
+    while (line.size() < 64) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        pollfd p{m_socket.get(), POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(std::max<long long>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        // One byte at a time: the rest of the answer stays for receiveAnswer().
+        char byte = 0;
+        const ssize_t n = ::recv(m_socket.get(), &byte, 1, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        line += byte;
+        if (byte == '\n') {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> TrayConnection::receiveAnswer(std::size_t limit) {
+    std::vector<std::uint8_t> answer;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::recv(m_socket.get(), buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return answer;
+        }
+        if (answer.size() + std::size_t(n) > limit) {
+            return std::nullopt;
+        }
+        answer.insert(answer.end(), buffer, buffer + n);
+    }
+}
+
 // --- The tray program's side -----------------------------------------------------------------
 
 struct TraySocketServer::Peer {
     FileDescriptor socket;
     TrayLineReader reader;
+    std::uint64_t id = 0;
+    bool answered = false;             // its last answer was given
+    std::vector<std::uint8_t> answer;  // what is left to send
+    std::size_t sent = 0;
 };
 
 TraySocketServer::TraySocketServer(std::string path) : m_path(std::move(path)) {
@@ -182,27 +240,89 @@ TraySocketServer::~TraySocketServer() {
 }
 
 void TraySocketServer::dispatch(const std::function<void(const TrayMessage&)>& handler) {
+    dispatch([&handler](const TrayMessage& message, std::uint64_t) { handler(message); });
+}
+
+void TraySocketServer::dispatch(
+    const std::function<void(const TrayMessage&, std::uint64_t peer)>& handler) {
     if (!m_listener) {
         return;
     }
     epoll_event events[kMaxPeers + 1];
     const int ready = ::epoll_wait(m_poll.get(), events, int(kMaxPeers + 1), 0);
-    std::vector<TrayMessage> messages;
+    std::vector<std::pair<TrayMessage, std::uint64_t>> messages;
     for (int i = 0; i < ready; ++i) {
         const int fd = events[i].data.fd;
         if (fd == m_listener.get()) {
             accept();
             continue;
         }
-        const auto peer = std::find_if(m_peers.begin(), m_peers.end(),
-                                       [fd](const auto& p) { return p->socket.get() == fd; });
-        if (peer != m_peers.end()) {
+        auto peer = std::find_if(m_peers.begin(), m_peers.end(),
+                                 [fd](const auto& p) { return p->socket.get() == fd; });
+        if (peer != m_peers.end() && (events[i].events & EPOLLOUT)) {
+            write(**peer);  // may close it
+            peer = std::find_if(m_peers.begin(), m_peers.end(),
+                                [fd](const auto& p) { return p->socket.get() == fd; });
+        }
+        if (peer != m_peers.end() && (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
             read(**peer, messages);
         }
     }
     // Handled once no peer is in use: a handler may run an event loop that calls this again.
-    for (const TrayMessage& message : messages) {
-        handler(message);
+    for (const auto& [message, peer] : messages) {
+        handler(message, peer);
+    }
+}
+
+void TraySocketServer::answer(std::uint64_t id, std::vector<std::uint8_t> bytes, bool last) {
+    const auto peer =
+        std::find_if(m_peers.begin(), m_peers.end(), [id](const auto& p) { return p->id == id; });
+    if (peer == m_peers.end() || (*peer)->answered) {
+        return;
+    }
+    (*peer)->answered = last;
+    (*peer)->answer.insert((*peer)->answer.end(), bytes.begin(), bytes.end());
+    write(**peer);
+}
+
+bool TraySocketServer::connected(std::uint64_t id) const {
+    return std::any_of(m_peers.begin(), m_peers.end(), [id](const auto& p) { return p->id == id; });
+}
+
+void TraySocketServer::write(Peer& peer) {
+    while (peer.sent < peer.answer.size()) {
+        const ssize_t n = ::send(peer.socket.get(), peer.answer.data() + peer.sent,
+                                 peer.answer.size() - peer.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The rest when the peer has taken some: dispatch() is called then.
+            epoll_event event{};
+            event.events = EPOLLIN | EPOLLOUT;
+            event.data.fd = peer.socket.get();
+            if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, peer.socket.get(), &event) != 0) {
+                drop(peer.socket.get());
+            }
+            return;
+        }
+        if (n <= 0) {
+            drop(peer.socket.get());  // the peer has gone
+            return;
+        }
+        peer.sent += std::size_t(n);
+    }
+    if (peer.answered) {
+        drop(peer.socket.get());  // all sent: closing the connection ends the answer
+        return;
+    }
+    peer.answer.clear();
+    peer.sent = 0;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = peer.socket.get();
+    if (::epoll_ctl(m_poll.get(), EPOLL_CTL_MOD, peer.socket.get(), &event) != 0) {
+        drop(peer.socket.get());
     }
 }
 
@@ -230,11 +350,13 @@ void TraySocketServer::accept() {
         }
         auto added = std::make_unique<Peer>();
         added->socket = std::move(socket);
+        added->id = ++m_lastPeer;
         m_peers.push_back(std::move(added));
     }
 }
 
-void TraySocketServer::read(Peer& peer, std::vector<TrayMessage>& messages) {
+void TraySocketServer::read(Peer& peer,
+                            std::vector<std::pair<TrayMessage, std::uint64_t>>& messages) {
     std::string chunk(kReadChunk, '\0');
     for (int round = 0; round < kChunksPerDispatch; ++round) {
         const ssize_t n = ::recv(peer.socket.get(), chunk.data(), chunk.size(), 0);
@@ -251,7 +373,7 @@ void TraySocketServer::read(Peer& peer, std::vector<TrayMessage>& messages) {
         peer.reader.feed(std::string_view(chunk.data(), std::size_t(n)));
         while (const std::optional<std::string> line = peer.reader.next()) {
             if (std::optional<TrayMessage> message = decodeTrayMessage(*line)) {
-                messages.push_back(std::move(*message));
+                messages.emplace_back(std::move(*message), peer.id);
             }
         }
         if (peer.reader.overflowed()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,16 @@ class TrayConnection {
     // Sends one message; false when the tray program no longer takes it (it ended).
     bool send(const TrayMessage& message);
 
+    // The first line of the tray program's answer (with its "\n"), waiting at most timeoutMs
+    // for it. None when it does not come in time, is longer than 64 bytes or the connection
+    // ends before it.
+    std::optional<std::string> receiveLine(int timeoutMs);
+
+    // Waits for the rest of the tray program's answer and returns it: every byte until the
+    // tray program closes the connection. None when the answer grows past `limit` bytes or
+    // the connection fails; what arrived before an early close is returned as it is.
+    std::optional<std::vector<std::uint8_t>> receiveAnswer(std::size_t limit);
+
   private:
     explicit TrayConnection(FileDescriptor socket) : m_socket(std::move(socket)) {}
     FileDescriptor m_socket;
@@ -39,7 +50,8 @@ class TrayConnection {
 
 // The tray program's side: listens at its socket and reads the messages of every peer that
 // connects, without ever waiting for one. Lines that are no message are passed over; a peer
-// whose line grows past kMaxTrayLine, or that is not this user, is disconnected.
+// whose line grows past kMaxTrayLine, or that is not this user, is disconnected. A peer may be
+// answered once (see answer()); the answer goes out as the peer takes it, never waiting either.
 class TraySocketServer {
   public:
     // Listens at path, creating its folder (0700) when missing. A socket file left by a tray
@@ -56,14 +68,26 @@ class TraySocketServer {
     bool listening() const { return bool(m_listener); }
     // Readable whenever dispatch() has something to do: a peer connecting, sending or leaving.
     int fileDescriptor() const { return m_poll.get(); }
-    // Accepts peers and reads what they sent, handing each message to the handler.
+    // Accepts peers and reads what they sent, handing each message to the handler, and sends
+    // on the answers that peers are taking. The handler's second argument names the peer that
+    // sent the message, for answer(): a number never given to another peer of this server.
+    void dispatch(const std::function<void(const TrayMessage&, std::uint64_t peer)>& handler);
     void dispatch(const std::function<void(const TrayMessage&)>& handler);
+
+    // Sends the bytes to the peer as far as it takes them now, the rest whenever it is ready
+    // for more (in dispatch()); then closes its connection when `last`. Nothing happens when
+    // the peer is gone or its last answer was given already.
+    void answer(std::uint64_t peer, std::vector<std::uint8_t> bytes, bool last = true);
+    // Whether the peer is still connected (it may have left since its message was read).
+    bool connected(std::uint64_t peer) const;
 
   private:
     struct Peer;
     void accept();
     // Reads what the peer sent, adding its messages; drops a peer that is done or overflowed.
-    void read(Peer& peer, std::vector<TrayMessage>& messages);
+    void read(Peer& peer, std::vector<std::pair<TrayMessage, std::uint64_t>>& messages);
+    // Sends what the peer takes of its answer; closes its connection once all is sent.
+    void write(Peer& peer);
     void drop(int socket);
 
     std::string m_path;
@@ -71,6 +95,7 @@ class TraySocketServer {
     FileDescriptor m_listener;
     FileDescriptor m_poll;  // an epoll set of the listener and the peers
     std::vector<std::unique_ptr<Peer>> m_peers;
+    std::uint64_t m_lastPeer = 0;
 };
 
 }  // namespace pelko

@@ -26,7 +26,9 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height, int stride, std::uint32
         }
         throw Error(std::string("Cannot make room for the screen copy: ") + std::strerror(code));
     }
-    m_data = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    // Mapped in one go: reading a fresh copy of the screen page by page took a fault for every
+    // 4 KiB, longer than the copy itself (about 30 ms of 1920 x 1080).
+    m_data = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, m_fd, 0);
     if (m_data == MAP_FAILED) {
         const int code = errno;
         ::close(m_fd);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <string_view>
 
 #include "core/capture/selection.h"
 #include "core/codec/encode.h"
@@ -15,11 +16,29 @@ namespace pelko {
 
 namespace {
 
-void writeAll(const std::string& head, const std::vector<std::uint8_t>& body = {}) {
+std::vector<std::uint8_t> answerBytes(std::string_view head,
+                                      const std::vector<std::uint8_t>& body = {}) {
     std::vector<std::uint8_t> bytes(head.begin(), head.end());
     bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+void writeAll(const std::vector<std::uint8_t>& bytes) {
     // A failure means the pelko command has gone: nobody is left to tell.
     writeAllBytes(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+void writeAll(const std::string& text) {
+    writeAll(answerBytes(text));
+}
+
+// The exit status of the selector program for its answer: 0 picture, 2 cancelled, 1 error.
+int answerStatus(const std::vector<std::uint8_t>& answer) {
+    const std::string_view text(reinterpret_cast<const char*>(answer.data()), answer.size());
+    if (text.starts_with("picture\n")) {
+        return 0;
+    }
+    return text.starts_with("cancelled\n") ? 2 : 1;
 }
 
 // The overlay works in device pixels: Qt's scaling would hand it pointer positions rounded to
@@ -33,29 +52,41 @@ void runUnscaled() {
 
 }  // namespace
 
-int runSelectProgram(int& argc, char** argv, Screen& screen, WindowLocator* windows,
-                     const MainSettings& settings, OverlayAbilities abilities, int mode) {
-    runUnscaled();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelko"));
+std::vector<std::uint8_t> selectionFailed(const std::string& message) {
+    return answerBytes("error\n" + message);
+}
+
+std::vector<std::uint8_t> selectionAnswer(Selectors& selectors, int mode) {
     try {
-        Selectors selectors(screen, windows, settings, abilities);
         bool cancelled = false;
         const std::optional<Bitmap> picture = selectors.select(mode, cancelled);
         if (cancelled || !picture) {
-            writeAll("cancelled\n");
-            return 2;
+            return answerBytes("cancelled\n");
         }
         VectorSink sink;
         if (!picture->empty()) {
             encodeBmp(sink, *picture);
         }
-        writeAll("picture\n", sink.bytes);
-        return 0;
+        return answerBytes("picture\n", sink.bytes);
     } catch (const std::exception& e) {
-        writeAll(std::string("error\n") + e.what());
-        return 1;
+        return selectionFailed(e.what());
     }
+}
+
+int runSelectProgram(int& argc, char** argv, Screen& screen, WindowLocator* windows,
+                     const MainSettings& settings, OverlayAbilities abilities, int mode) {
+    runUnscaled();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelko"));
+    std::vector<std::uint8_t> answer;
+    try {
+        Selectors selectors(screen, windows, settings, abilities);
+        answer = selectionAnswer(selectors, mode);
+    } catch (const std::exception& e) {
+        answer = selectionFailed(e.what());
+    }
+    writeAll(answer);
+    return answerStatus(answer);
 }
 
 int runPickRegionProgram(int& argc, char** argv, Screen& screen, const MainSettings& settings,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/capture/screen.h"
 #include "core/capture/window_locator.h"
@@ -8,6 +10,15 @@
 #include "ui/selectors/overlay_abilities.h"
 
 namespace pelko {
+
+class Selectors;
+
+// Runs the selector of `mode` and returns what the selector program writes for the pelko
+// command: "picture\n" and the picture as a Windows bitmap file (nothing after the line for a
+// selection without area), "cancelled\n", or "error\n" and the error's message.
+std::vector<std::uint8_t> selectionAnswer(Selectors& selectors, int mode);
+// The answer of a selection that could not run: "error\n" and the message.
+std::vector<std::uint8_t> selectionFailed(const std::string& message);
 
 // The selector of a command-line capture, run by the tray program: freezes the screen, shows
 // the selector of `mode` and writes what came of it to standard output for the pelko command:

@@ -21,6 +21,7 @@
 #include "core/settings/keys.h"
 #include "ui/dialogs/publish_window.h"
 #include "ui/selectors/overlay_window.h"
+#include "ui/selectors/select_program.h"
 #include "ui/selectors/selectors.h"
 #include "ui/settings/general_settings.h"
 #include "ui/settings/input_settings.h"
@@ -229,6 +230,18 @@ std::optional<Bitmap> MainWindow::select(int mode, bool& cancelled) {
     }
     return Selectors(*services.screen, services.windows, m_controller->settings(), *m_overlayWindow)
         .select(mode, cancelled);
+}
+
+std::vector<std::uint8_t> MainWindow::selectForCommand(int mode, const MainSettings& settings) {
+    const ShellServices& services = m_controller->services();
+    if (!services.screen) {
+        return selectionFailed("There is no display to capture from");
+    }
+    if (!m_overlayWindow) {
+        m_overlayWindow = std::make_unique<OverlayWindow>(services.overlayAbilities);
+    }
+    Selectors selectors(*services.screen, services.windows, settings, *m_overlayWindow);
+    return selectionAnswer(selectors, mode);
 }
 
 // --- Menus and windows --------------------------------------------------------------------

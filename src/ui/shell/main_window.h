@@ -58,6 +58,10 @@ class MainWindow : public QWidget, public MainView {
     bool inputSettingsOpen() const;
     bool aboutBoxOpen() const;
 
+    // The selector of a command-line capture in this program's overlay, with the settings of
+    // the command's run: what the selector program would write for it (see selectionAnswer).
+    std::vector<std::uint8_t> selectForCommand(int mode, const MainSettings& settings);
+
     // MainView
     bool runAction(const std::function<void()>& action) override;
     bool windowShown() const override;

@@ -48,6 +48,19 @@ int runShell(int& argc, char** argv, ShellPlatform& platform) {
         QMetaObject::invokeMethod(
             &form, [&form] { form.restoreWindow(); }, Qt::QueuedConnection);
     };
+    platform.onCommandSelection = [&form](int mode, MainSettings settings,
+                                          std::function<void(std::vector<std::uint8_t>)> answer) {
+        QMetaObject::invokeMethod(
+            &form,
+            [&form, mode, settings = std::move(settings), answer = std::move(answer)] {
+                // As for a hotkey: an open menu of ours is no part of the capture.
+                for (int open = 0; open < 8 && QApplication::activePopupWidget(); ++open) {
+                    QApplication::activePopupWidget()->close();
+                }
+                answer(form.selectForCommand(mode, settings));
+            },
+            Qt::QueuedConnection);
+    };
     platform.onError = [&form](const std::string& what) {
         const QString message = QString::fromStdString(what);
         QMetaObject::invokeMethod(
@@ -84,6 +97,7 @@ int runShell(int& argc, char** argv, ShellPlatform& platform) {
     platform.onDelayCountdown = nullptr;
     platform.onEditFiles = nullptr;
     platform.onShowMainWindow = nullptr;
+    platform.onCommandSelection = nullptr;
     platform.onError = nullptr;
     return status;
 }

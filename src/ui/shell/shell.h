@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/main_settings.h"
 #include "ui/shell/shell_services.h"
 
 namespace pelko {
@@ -27,6 +28,13 @@ class ShellPlatform {
     // Where a request to bring the main window forward goes ("pelko" started again while this
     // tray program runs): the shell sets it to the main window.
     std::function<void()> onShowMainWindow;
+    // Where a command-line capture's selection goes (pelko --capture rect with this program
+    // running): the mode and the settings of the command's run. The shell shows the selector
+    // from the event loop, as for a hotkey, in its own overlay, and hands `answer` what the
+    // selector program would write for it (see selectionAnswer).
+    std::function<void(int mode, MainSettings settings,
+                       std::function<void(std::vector<std::uint8_t> answer)> answer)>
+        onCommandSelection;
     // Where the message of an error in the platform's own event handling goes (a hotkey press
     // that could not be handled): the shell shows it.
     std::function<void(const std::string& message)> onError;

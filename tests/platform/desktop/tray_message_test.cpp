@@ -46,6 +46,40 @@ TEST(TrayMessage, ShowIsOneWord) {
     EXPECT_EQ(decoded->kind, TrayMessage::Kind::Show);
 }
 
+TEST(TrayMessage, SelectionsCarryModeDisplayAndOptions) {
+    const TrayMessage sent =
+        TrayMessage::select(3, "x11 :1", {"--no-pointer", "--home", "/a b/%c"});
+    const std::string line = encodeTrayMessage(sent);
+    EXPECT_EQ(line, "select 3 x11%20:1 --no-pointer --home /a%20b/%25c\n");
+    const auto decoded = decodeTrayMessage(line.substr(0, line.size() - 1));
+    ASSERT_TRUE(decoded && decoded->kind == TrayMessage::Kind::Select);
+    EXPECT_EQ(decoded->mode, 3);
+    EXPECT_EQ(decoded->display, "x11 :1");
+    EXPECT_EQ(decoded->options, sent.options);
+
+    struct Case {
+        std::string line;
+        bool valid;
+    };
+    const std::vector<Case> cases{
+        {"select 8 wayland%20wayland-1", true},
+        {"select 0 x11%20:0 --pointer ", true},
+        {"select", false},
+        {"select 3", false},
+        {"select 3 ", false},  // no display
+        {"select x x11", false},
+        {"select -3 x11", false},
+        {"select 100 x11", false},
+        {"select 3 x11%zz", false},
+        {"select 3 x11 --pointer%00", false},
+        {"SELECT 3 x11", false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TrayMessage> got = decodeTrayMessage(c.line);
+        EXPECT_EQ(got && got->kind == TrayMessage::Kind::Select, c.valid) << c.line;
+    }
+}
+
 TEST(TrayMessage, LinesFromOtherPeersDecodeAsWritten) {
     struct Case {
         std::string line;

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,8 +28,9 @@ using test::TempDir;
 struct Received {
     std::vector<std::vector<std::string>> edits;
     std::vector<int> countdowns;
+    std::vector<std::pair<TrayMessage, std::uint64_t>> selections;  // with their peers
 
-    std::size_t count() const { return edits.size() + countdowns.size(); }
+    std::size_t count() const { return edits.size() + countdowns.size() + selections.size(); }
 };
 
 // Dispatches until `wanted` messages arrived, or nothing more happens for idleMs.
@@ -37,9 +40,11 @@ Received pump(TraySocketServer& server, std::size_t wanted, Received got = {}, i
         if (::poll(&p, 1, idleMs) <= 0) {
             break;
         }
-        server.dispatch([&got](const TrayMessage& m) {
+        server.dispatch([&got](const TrayMessage& m, std::uint64_t peer) {
             if (m.kind == TrayMessage::Kind::Edit) {
                 got.edits.push_back(m.files);
+            } else if (m.kind == TrayMessage::Kind::Select) {
+                got.selections.emplace_back(m, peer);
             } else {
                 got.countdowns.push_back(m.secondsLeft);
             }
@@ -138,6 +143,70 @@ TEST(TraySocket, GarbageIsPassedOverAndAFloodingPeerIsCutOff) {
     ASSERT_TRUE(later);
     EXPECT_TRUE(later->send(TrayMessage::countdown(1)));
     EXPECT_EQ(pump(server, 1).countdowns, std::vector<int>{1});
+}
+
+TEST(TraySocket, ASelectionIsAnsweredOnItsOwnConnectionWithoutWaitingForThePeer) {
+    TempDir dir;
+    const std::string path = traySocketPath(dir.path(), dir.path());
+    TraySocketServer server(path);
+    auto first = TrayConnection::open(path);
+    auto second = TrayConnection::open(path);
+    auto gone = TrayConnection::open(path);
+    ASSERT_TRUE(first && second && gone);
+    ASSERT_TRUE(first->send(TrayMessage::select(3, "x11 :1", {"--pointer"})));
+    ASSERT_TRUE(second->send(TrayMessage::select(5, "x11 :1", {})));
+    ASSERT_TRUE(gone->send(TrayMessage::select(7, "x11 :1", {})));
+    const Received asked = pump(server, 3);
+    std::map<int, std::uint64_t> peers;  // by mode
+    for (const auto& [message, peer] : asked.selections) {
+        peers.emplace(message.mode, peer);
+    }
+    ASSERT_EQ(peers.size(), 3u);
+    // Nothing said yet: a command waiting for the first line gives up.
+    EXPECT_EQ(first->receiveLine(50), std::nullopt);
+
+    // A first line, the connection kept open; then far more than the connection holds: answer()
+    // returns at once, and the rest goes out from dispatch() as the peer reads, while other peers'
+    // messages still arrive.
+    std::vector<std::uint8_t> picture(24 << 20);
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        picture[i] = std::uint8_t(i * 7 + i / 4096);
+    }
+    server.answer(peers[3], {'o', 'k', '\n'}, false);
+    server.answer(peers[3], picture);
+    server.answer(peers[3], {'x'});  // nothing after the last answer
+    server.answer(peers[5], {'c', '\n'});
+    gone.reset();
+    EXPECT_TRUE(server.connected(peers[7]));
+    pump(server, 1, {}, 200);  // reads that it left
+    EXPECT_FALSE(server.connected(peers[7]));
+    server.answer(peers[7], picture);  // nobody to take it: dropped
+    server.answer(9999, {'x'});        // no such peer
+
+    std::optional<std::vector<std::uint8_t>> firstAnswer, secondAnswer;
+    std::atomic<bool> done = false;
+    std::optional<std::string> firstLine;
+    std::thread reading([&] {
+        firstLine = first->receiveLine(5000);
+        firstAnswer = first->receiveAnswer(std::size_t(1) << 30);
+        secondAnswer = second->receiveAnswer(1);  // past its limit: no answer
+        done = true;
+    });
+    auto later = TrayConnection::open(path);
+    ASSERT_TRUE(later && later->send(TrayMessage::countdown(6)));
+    const Received meanwhile = pump(server, 1);
+    EXPECT_EQ(meanwhile.countdowns, std::vector<int>{6});
+    while (!done) {
+        pollfd p{server.fileDescriptor(), POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            server.dispatch([](const TrayMessage&) {});
+        }
+    }
+    reading.join();
+    EXPECT_EQ(firstLine, "ok\n");
+    ASSERT_TRUE(firstAnswer);
+    EXPECT_TRUE(*firstAnswer == picture) << "answer of " << firstAnswer->size() << " bytes";
+    EXPECT_FALSE(secondAnswer);
 }
 
 TEST(TraySocket, StaleSocketIsReplacedButALiveOneIsLeftAlone) {
