@@ -392,7 +392,9 @@ class WaylandSession(SessionCase):
     def test_running_tray_program_shows_the_commands_selection(self):
         self.write_settings()
         with open(os.path.join(self.home, "settings.ini"), "a") as f:
-            f.write("[main]\nrunmm=1\nrunww=0\n[general]\nminimizewc=1\n[notify]\nenabled=0\n")
+            # The desktop's advice on binding hotkeys was given at an earlier start.
+            f.write("[main]\nrunmm=1\nrunww=0\n[general]\nminimizewc=1\n[notify]\nenabled=0\n"
+                    "[shortcuts]\nbindinghint=0\n")
         tray = subprocess.Popen([ARGS.desktop, "run", self.state, ARGS.pelko, "--home",
                                  self.home], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
