@@ -83,9 +83,9 @@ class SessionCase(unittest.TestCase):
                               capture_output=True, timeout=timeout)
 
     @classmethod
-    def grim(cls):
+    def grim(cls, *args):
         path = os.path.join(cls.out, "grim.png")
-        done = cls.run_in_session("grim", path)
+        done = cls.run_in_session("grim", *args, path)
         if done.returncode != 0:
             raise RuntimeError("grim failed: " + done.stderr)
         with Image.open(path) as image:
@@ -425,6 +425,62 @@ class WaylandSession(SessionCase):
                 self.assertEqual(sorted(os.listdir(self.out)), before)
         finally:
             self.close_window(window)
+
+    def test_active_window_and_screen_at_fractional_scales_match_the_screens_pixels(self):
+        # An output of 1920 x 1080 pixels, whose layout (its pixels divided by the scale) has
+        # whole sizes at each scale, else grim resamples its picture; wl_output tells the scale
+        # rounded up (2 for 1.25 and 1.5). Windows are placed once
+        # with edges on whole pixels, where grim -g copies exactly those pixels, and once with
+        # edges between pixels, where the compositor draws each edge at the nearest pixel
+        # (halves up) and grim -g resamples: there the copy is compared with grim's picture of
+        # the whole output and with where the window's colour begins and ends.
+        self.write_settings()
+        window = self.show_window()
+        green = (0, 255, 0)
+        try:
+            for scale, rect in ((1.25, (100, 52, 300, 200)), (1.25, (101, 53, 301, 203)),
+                                (1.5, (100, 52, 300, 200)), (1.5, (101, 53, 301, 203)),
+                                (2, (101, 53, 301, 203))):
+                with self.subTest(scale=scale, rect=rect):
+                    x, y, w, h = rect
+                    edges = [x * scale, y * scale, (x + w) * scale, (y + h) * scale]
+                    pixels = tuple(int(e + 0.5) for e in edges)
+                    for command in ("output HEADLESS-1 resolution 1920x1080 scale %s" % scale,
+                                    '[app_id="pelko-show-window"] resize set %d %d, '
+                                    'move position %d %d, focus' % (w, h, x, y)):
+                        placed = self.run_in_session("swaymsg", command)
+                        self.assertEqual(placed.returncode, 0, placed.stdout + placed.stderr)
+                    screen = wait_for(lambda: self.grim_showing(pixels, green), timeout=10)
+                    self.assertTrue(screen, "the window is not where the scale puts it")
+                    self.assertSamePixels(self.captured("--capture", "screen"), screen)
+                    picture = self.captured("--capture", "window")
+                    self.assertSamePixels(picture, screen.crop(pixels))
+                    if all(e == int(e) for e in edges):
+                        self.assertSamePixels(picture, self.grim("-g", "%d,%d %dx%d" % rect))
+        finally:
+            self.run_in_session("swaymsg", "output HEADLESS-1 resolution %dx%d scale 1"
+                                % (WIDTH, HEIGHT))
+            self.close_window(window)
+
+    def grim_showing(self, pixels, colour):
+        """grim's picture of the output when it shows colour over pixels (left, top, right,
+        bottom) and not along any side outside them; else None. The compositor's filter may
+        shade a scaled window's outermost pixels a little."""
+        screen = self.grim()
+        left, top, right, bottom = pixels
+
+        def shows_colour(box):
+            part = screen.crop(box)
+            difference = ImageChops.difference(part, Image.new("RGB", part.size, colour))
+            return max(high for _, high in difference.getextrema()) <= 16
+
+        if not shows_colour(pixels):
+            return None
+        for side in ((left - 1, top, left, bottom), (right, top, right + 1, bottom),
+                     (left, top - 1, right, top), (left, bottom, right, bottom + 1)):
+            if shows_colour(side):
+                return None
+        return screen
 
     def window_rect(self):
         """The test window's rectangle as sway's tree has it: x, y, width, height."""
