@@ -426,14 +426,14 @@ class WaylandSession(SessionCase):
         finally:
             self.close_window(window)
 
-    def test_active_window_and_screen_at_fractional_scales_match_the_screens_pixels(self):
+    def test_window_captures_at_fractional_scales_match_the_screens_pixels(self):
         # An output of 1920 x 1080 pixels, whose layout (its pixels divided by the scale) has
         # whole sizes at each scale, else grim resamples its picture; wl_output tells the scale
-        # rounded up (2 for 1.25 and 1.5). Windows are placed once
-        # with edges on whole pixels, where grim -g copies exactly those pixels, and once with
-        # edges between pixels, where the compositor draws each edge at the nearest pixel
-        # (halves up) and grim -g resamples: there the copy is compared with grim's picture of
-        # the whole output and with where the window's colour begins and ends.
+        # rounded up (2 for 1.25 and 1.5). Windows are placed once with edges on whole pixels,
+        # where grim -g copies exactly those pixels, and once with edges between pixels, where
+        # the compositor draws each edge at the nearest pixel (halves up) and grim -g
+        # resamples: there the copies are compared with grim's picture of the whole output, in
+        # which the window's colour begins and ends at the rounded edges.
         self.write_settings()
         window = self.show_window()
         green = (0, 255, 0)
@@ -457,10 +457,47 @@ class WaylandSession(SessionCase):
                     self.assertSamePixels(picture, screen.crop(pixels))
                     if all(e == int(e) for e in edges):
                         self.assertSamePixels(picture, self.grim("-g", "%d,%d %dx%d" % rect))
+                    # The object selector, clicked on the window over the frozen screen: near its
+                    # far corner, where the pixels at a wrong scale lie outside it.
+                    layout = (round(1920 / scale), round(1080 / scale))
+                    self.assertSamePixels(
+                        self.object_clicked(layout, (x + w - 10, y + h - 10), screen),
+                        screen.crop(pixels))
         finally:
             self.run_in_session("swaymsg", "output HEADLESS-1 resolution %dx%d scale 1"
                                 % (WIDTH, HEIGHT))
             self.close_window(window)
+
+    def object_clicked(self, layout, spot, screen):
+        """The object selector's picture for a click at spot, with a pointer over the whole
+        layout (its size in layout units) that rests first where grim's picture of the output
+        equals screen."""
+        pointer, move = self.start_device(ARGS.virtual_pointer, *map(str, layout))
+        path = os.path.join(self.out, "object.png")
+        if os.path.exists(path):
+            os.remove(path)
+        capture = None
+        try:
+            move("move %d %d" % (layout[0] - 1, layout[1] - 1))
+            self.assertTrue(wait_for(lambda: not ImageChops.difference(self.grim(),
+                                                                       screen).getbbox(),
+                                     timeout=10), "the pointer does not rest")
+            capture = subprocess.Popen([ARGS.desktop, "run", self.state, ARGS.pelko, "--home",
+                                        self.home, "--capture", "object", "--output", path],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            self.assertTrue(wait_for(self.overlay_takes_keys, timeout=30), "no overlay")
+            for command in ("move %d %d" % spot, "press", "release"):
+                move(command)
+            out, err = capture.communicate(timeout=30)
+            self.assertEqual(capture.returncode, 0, err)
+            wait_for(lambda: not self.overlay_shown(), timeout=10)
+            with Image.open(path) as picture:
+                return picture.convert("RGB")
+        finally:
+            if capture and capture.poll() is None:
+                capture.kill()
+                capture.wait()
+            self.stop_device(pointer)
 
     def grim_showing(self, pixels, colour):
         """grim's picture of the output when it shows colour over pixels (left, top, right,
