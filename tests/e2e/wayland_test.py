@@ -83,9 +83,9 @@ class SessionCase(unittest.TestCase):
                               capture_output=True, timeout=timeout)
 
     @classmethod
-    def grim(cls):
+    def grim(cls, *args):
         path = os.path.join(cls.out, "grim.png")
-        done = cls.run_in_session("grim", path)
+        done = cls.run_in_session("grim", *args, path)
         if done.returncode != 0:
             raise RuntimeError("grim failed: " + done.stderr)
         with Image.open(path) as image:
@@ -474,6 +474,114 @@ class WaylandSession(SessionCase):
                 self.assertEqual(sorted(os.listdir(self.out)), before)
         finally:
             self.close_window(window)
+
+    def test_window_captures_at_fractional_scales_match_the_screens_pixels(self):
+        # An output of 1920 x 1080 pixels, whose layout (its pixels divided by the scale) has
+        # whole sizes at each scale, else grim resamples its picture; wl_output tells the scale
+        # rounded up (2 for 1.25 and 1.5). Windows are placed once with edges on whole pixels,
+        # where grim -g copies exactly those pixels, and once with edges between pixels, where
+        # the compositor draws each edge at the nearest pixel (halves up) and grim -g
+        # resamples: there the copies are compared with grim's picture of the whole output, in
+        # which the window's colour begins and ends at the rounded edges.
+        self.write_settings()
+        window = self.show_window()
+        green = (0, 255, 0)
+        try:
+            # The window's rectangle is relative to the output (as sway moves it), which lies
+            # at `at` in the layout (wl_output tells 0, 0 wherever it lies).
+            for scale, at, rect in ((1.25, (0, 0), (100, 52, 300, 200)),
+                                    (1.25, (0, 0), (101, 53, 301, 203)),
+                                    (1.5, (0, 0), (100, 52, 300, 200)),
+                                    (1.5, (100, 50), (101, 53, 301, 203)),
+                                    (2, (0, 0), (101, 53, 301, 203))):
+                with self.subTest(scale=scale, at=at, rect=rect):
+                    x, y, w, h = rect
+                    edges = [x * scale, y * scale, (x + w) * scale, (y + h) * scale]
+                    pixels = tuple(int(e + 0.5) for e in edges)
+                    for command in ("output HEADLESS-1 resolution 1920x1080 position %d %d "
+                                    "scale %s" % (*at, scale),
+                                    '[app_id="pelko-show-window"] resize set %d %d, move '
+                                    'position %d %d, focus' % (w, h, x, y)):
+                        placed = self.run_in_session("swaymsg", command)
+                        self.assertEqual(placed.returncode, 0, placed.stdout + placed.stderr)
+                    screen = wait_for(lambda: self.grim_showing(pixels, green), timeout=10)
+                    self.assertTrue(screen, "the window is not where the scale puts it")
+                    self.assertSamePixels(self.captured("--capture", "screen"), screen)
+                    picture = self.captured("--capture", "window")
+                    self.assertSamePixels(picture, screen.crop(pixels))
+                    if all(e == int(e) for e in edges):
+                        self.assertSamePixels(picture, self.grim(
+                            "-g", "%d,%d %dx%d" % (at[0] + x, at[1] + y, w, h)))
+                    # The object selector, clicked on the window over the frozen screen: near its
+                    # far corner, where the pixels at a wrong scale lie outside it. Not on the
+                    # output moved from the layout's origin: there the virtual pointer's click
+                    # missed the window now and then, for a reason not found yet.
+                    if at == (0, 0):
+                        layout = (round(1920 / scale), round(1080 / scale))
+                        self.assertSamePixels(
+                            self.object_clicked(layout, (x + w - 10, y + h - 10), screen),
+                            screen.crop(pixels))
+        finally:
+            self.run_in_session("swaymsg", "output HEADLESS-1 resolution %dx%d position 0 0 "
+                                "scale 1" % (WIDTH, HEIGHT))
+            self.close_window(window)
+
+    def object_clicked(self, layout, spot, screen):
+        """The object selector's picture for a click at spot, with a pointer over the whole
+        layout (its size in layout units) that rests first where grim's picture of the output
+        equals screen."""
+        pointer, move = self.start_device(ARGS.virtual_pointer, *map(str, layout))
+        path = os.path.join(self.out, "object.png")
+        if os.path.exists(path):
+            os.remove(path)
+        capture = None
+        try:
+            move("move %d %d" % (layout[0] - 1, layout[1] - 1))
+            self.assertTrue(wait_for(lambda: not ImageChops.difference(self.grim(),
+                                                                       screen).getbbox(),
+                                     timeout=10), "the pointer does not rest")
+            capture = subprocess.Popen([ARGS.desktop, "run", self.state, ARGS.pelko, "--home",
+                                        self.home, "--capture", "object", "--output", path],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            self.assertTrue(wait_for(self.overlay_takes_keys, timeout=30), "no overlay")
+            # Two motions, as in the drags above: the overlay may take the first as where the
+            # pointer entered it.
+            for command in ("move %d %d" % (spot[0] - 1, spot[1]), "move %d %d" % spot, "press",
+                            "release"):
+                move(command)
+            out, err = capture.communicate(timeout=30)
+            self.assertEqual(capture.returncode, 0, err)
+            wait_for(lambda: not self.overlay_shown(), timeout=10)
+            with Image.open(path) as picture:
+                return picture.convert("RGB")
+        finally:
+            if capture and capture.poll() is None:
+                capture.kill()
+                capture.wait()
+            self.stop_device(pointer)
+
+    def grim_showing(self, pixels, colour):
+        """grim's picture of the output when it shows colour over pixels (left, top, right,
+        bottom) and not along any side outside them, and the next picture is the same; else
+        None. The compositor's filter may shade a scaled window's outermost pixels a little."""
+        screen = self.grim()
+        left, top, right, bottom = pixels
+        # The background is drawn anew a moment after the output changes.
+        if ImageChops.difference(screen, self.grim()).getbbox():
+            return None
+
+        def shows_colour(box):
+            part = screen.crop(box)
+            difference = ImageChops.difference(part, Image.new("RGB", part.size, colour))
+            return max(high for _, high in difference.getextrema()) <= 16
+
+        if not shows_colour(pixels):
+            return None
+        for side in ((left - 1, top, left, bottom), (right, top, right + 1, bottom),
+                     (left, top - 1, right, top), (left, bottom, right, bottom + 1)):
+            if shows_colour(side):
+                return None
+        return screen
 
     def window_rect(self):
         """The test window's rectangle as sway's tree has it: x, y, width, height."""

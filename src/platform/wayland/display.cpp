@@ -10,6 +10,7 @@
 #include "platform/wayland/ext-data-control-v1-client.h"
 #include "platform/wayland/wlr-data-control-unstable-v1-client.h"
 #include "platform/wayland/wlr-screencopy-unstable-v1-client.h"
+#include "platform/wayland/xdg-output-unstable-v1-client.h"
 #include "platform/wayland/xdg-shell-client.h"
 
 namespace pelko::wayland {
@@ -51,6 +52,18 @@ void seatName(void*, wl_seat*, const char*) {}
 
 const wl_seat_listener kSeatListener{seatCapabilities, seatName};
 
+void xdgOutputPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    auto* o = static_cast<Output*>(data);
+    o->layoutPosition = {x, y};
+}
+
+void xdgOutputSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+
+void xdgOutputDone(void*, zxdg_output_v1*) {}
+
+const zxdg_output_v1_listener kXdgOutputListener{xdgOutputPosition, xdgOutputSize, xdgOutputDone,
+                                                 nullptr, nullptr};
+
 const wl_registry_listener kRegistryListener{&Display::global, &Display::globalRemove};
 
 }  // namespace
@@ -90,7 +103,13 @@ Display::~Display() {
         zwlr_screencopy_manager_v1_destroy(m_screencopy);
     }
     for (auto& o : m_outputs) {
+        if (o->xdgOutput) {
+            zxdg_output_v1_destroy(o->xdgOutput);
+        }
         wl_output_destroy(o->proxy);
+    }
+    if (m_xdgOutputs) {
+        zxdg_output_manager_v1_destroy(m_xdgOutputs);
     }
     if (m_shm) {
         wl_shm_destroy(m_shm);
@@ -109,6 +128,7 @@ void Display::global(void* data, wl_registry* registry, std::uint32_t name, cons
         output->proxy = static_cast<wl_output*>(
             wl_registry_bind(registry, name, &wl_output_interface, version < 2 ? version : 2));
         wl_output_add_listener(output->proxy, &kOutputListener, output.get());
+        self->askPlacement(*output);
         self->m_outputs.push_back(std::move(output));
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0 &&
                !self->m_screencopy) {
@@ -132,10 +152,24 @@ void Display::global(void* data, wl_registry* registry, std::uint32_t name, cons
                !self->m_dataDeviceManager) {
         self->m_dataDeviceManager = static_cast<wl_data_device_manager*>(
             wl_registry_bind(registry, name, &wl_data_device_manager_interface, 1));
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 &&
+               !self->m_xdgOutputs) {
+        self->m_xdgOutputs = static_cast<zxdg_output_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 1));
+        for (auto& o : self->m_outputs) {
+            self->askPlacement(*o);
+        }
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->m_seat) {
         self->m_seat =
             static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
         wl_seat_add_listener(self->m_seat, &kSeatListener, &self->m_seatCapabilities);
+    }
+}
+
+void Display::askPlacement(Output& output) {
+    if (m_xdgOutputs && !output.xdgOutput) {
+        output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(m_xdgOutputs, output.proxy);
+        zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
     }
 }
 

@@ -5,24 +5,35 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct zwlr_screencopy_manager_v1;
 struct zwlr_data_control_manager_v1;
 struct ext_data_control_manager_v1;
 struct xdg_wm_base;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 
 namespace pelko::wayland {
 
-// One output of the compositor as wl_output describes it.
+// One output of the compositor as wl_output describes it, and where xdg-output places it.
 struct Output {
     wl_output* proxy = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
     std::uint32_t name = 0;     // the registry's name of the global
-    int x = 0, y = 0;           // position in the compositor's layout
+    int x = 0, y = 0;           // position as wl_output tells it
     int width = 0, height = 0;  // the current mode, in pixels
-    int scale = 1;
+    int scale = 1;              // as wl_output tells it: a whole number, rounded up
     bool done = false;
+    // The position in the layout as xdg-output tells it, where the compositor offers that:
+    // wlroots tells 0, 0 through wl_output wherever the output lies.
+    std::optional<std::pair<int, int>> layoutPosition;
+
+    // The top-left corner of the output in the compositor's layout.
+    std::pair<int, int> layoutCorner() const { return layoutPosition.value_or(std::pair{x, y}); }
 };
 
 // A connection to the Wayland compositor with the globals Pelko uses, bound at once.
@@ -81,6 +92,8 @@ class Display {
     };
 
     [[noreturn]] void connectionLost();
+    // Asks xdg-output where the output lies in the layout, once both are bound.
+    void askPlacement(Output& output);
 
     std::unique_ptr<wl_display, DisplayDeleter> m_display;
     std::unique_ptr<wl_registry, RegistryDeleter> m_registry;
@@ -88,6 +101,7 @@ class Display {
     zwlr_screencopy_manager_v1* m_screencopy = nullptr;
     zwlr_data_control_manager_v1* m_dataControl = nullptr;
     ext_data_control_manager_v1* m_extDataControl = nullptr;
+    zxdg_output_manager_v1* m_xdgOutputs = nullptr;
     wl_seat* m_seat = nullptr;
     std::uint32_t m_seatCapabilities = 0;
     wl_compositor* m_compositor = nullptr;

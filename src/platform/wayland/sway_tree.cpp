@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kMagic[] = "i3-ipc";
 constexpr std::size_t kMagicSize = 6;
+constexpr std::uint32_t kGetOutputs = 3;
 constexpr std::uint32_t kGetTree = 4;
 
 const JsonValue* focusedNode(const JsonValue& node, int depth) {
@@ -120,25 +121,60 @@ std::vector<Rect> visibleWindowRects(const JsonValue& tree, long long skipPid) {
     return topmostFirst(std::move(windows));
 }
 
-JsonValue swayWindowTree(const std::string& socketPath, int timeoutMs) {
+std::optional<double> swayOutputScale(const JsonValue& outputs, int x, int y) {
+    if (outputs.kind != JsonValue::Kind::Array) {
+        unreadableAnswer();
+    }
+    for (const JsonValue& output : outputs.items) {
+        const JsonValue* rect = output.member("rect");
+        const JsonValue* scale = output.member("scale");
+        const JsonValue* active = output.member("active");
+        if (rect && rect->kind == JsonValue::Kind::Object && intOf(rect->member("x")) == x &&
+            intOf(rect->member("y")) == y && (!active || isTrue(active)) && scale &&
+            scale->kind == JsonValue::Kind::Number && scale->number > 0) {
+            return scale->number;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Sends one message of type `type` without payload on sway's IPC socket and parses its answer.
+JsonValue swayRequest(const std::string& socketPath, std::uint32_t type, const char* what,
+                      int timeoutMs) {
     IpcConnection ipc(socketPath, "sway",
                       std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
     char request[kMagicSize + 8];
     std::memcpy(request, kMagic, kMagicSize);
-    const std::uint32_t header[2] = {0, kGetTree};
+    const std::uint32_t header[2] = {0, type};
     std::memcpy(request + kMagicSize, header, sizeof header);
     ipc.send({request, sizeof request});
     char answer[kMagicSize + 8];
     ipc.read(answer, sizeof answer);
     std::uint32_t answerHeader[2];
     std::memcpy(answerHeader, answer + kMagicSize, sizeof answerHeader);
-    if (std::memcmp(answer, kMagic, kMagicSize) != 0 || answerHeader[1] != kGetTree ||
+    if (std::memcmp(answer, kMagic, kMagicSize) != 0 || answerHeader[1] != type ||
         answerHeader[0] > kMaxIpcAnswer) {
-        ipc.fail("its IPC socket answered with something else than its window tree");
+        ipc.fail(std::string("its IPC socket answered with something else than ") + what);
     }
     std::string payload(answerHeader[0], '\0');
     ipc.read(payload.data(), payload.size());
     return parseJson(payload);
+}
+
+}  // namespace
+
+JsonValue swayWindowTree(const std::string& socketPath, int timeoutMs) {
+    return swayRequest(socketPath, kGetTree, "its window tree", timeoutMs);
+}
+
+JsonValue swayOutputs(const std::string& socketPath, int timeoutMs) {
+    return swayRequest(socketPath, kGetOutputs, "its outputs", timeoutMs);
+}
+
+double SwayWindows::outputScale(int x, int y, int wlScale) {
+    return swayOutputScale(swayOutputs(m_socketPath, m_timeoutMs), x, y).value_or(wlScale);
 }
 
 }  // namespace pelko::wayland

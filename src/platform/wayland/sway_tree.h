@@ -24,8 +24,17 @@ std::vector<Rect> visibleWindowRects(const JsonValue& tree, long long skipPid);
 // within timeoutMs or answers with something else.
 JsonValue swayWindowTree(const std::string& socketPath, int timeoutMs);
 
-// The windows of a sway session, from its window tree. Its outputs' scales are those that
-// wl_output tells.
+// The scale of the active output whose top-left corner lies at (x, y) in the layout, from
+// sway's answer to GET_OUTPUTS; none when no output lies there. This is the real scale, which
+// may be fractional (1.5), where wl_output tells a whole number (2). Throws pelko::Error when
+// the answer is no list.
+std::optional<double> swayOutputScale(const JsonValue& outputs, int x, int y);
+
+// Asks sway's IPC socket for its outputs (GET_OUTPUTS). Throws pelko::Error as swayWindowTree.
+JsonValue swayOutputs(const std::string& socketPath, int timeoutMs);
+
+// The windows of a sway session, from its window tree, and its outputs' scales as its IPC
+// tells them.
 class SwayWindows final : public CompositorWindows {
   public:
     SwayWindows(std::string socketPath, int timeoutMs)
@@ -37,7 +46,7 @@ class SwayWindows final : public CompositorWindows {
     std::vector<Rect> windowsOnShow(long long skipPid) override {
         return visibleWindowRects(swayWindowTree(m_socketPath, m_timeoutMs), skipPid);
     }
-    double outputScale(int, int, int wlScale) override { return wlScale; }
+    double outputScale(int x, int y, int wlScale) override;
 
   private:
     std::string m_socketPath;

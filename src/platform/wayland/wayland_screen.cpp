@@ -69,7 +69,8 @@ Rect WaylandScreen::screenRect() {
 
 wayland::OutputPlacement WaylandScreen::placement() {
     const wayland::Output& o = m_display->primaryOutput();
-    return {o.x, o.y, m_windows->outputScale(o.x, o.y, o.scale), o.width, o.height};
+    const auto [x, y] = o.layoutCorner();
+    return {x, y, m_windows->outputScale(x, y, o.scale), o.width, o.height};
 }
 
 void WaylandScreen::copyRect(Bitmap& target, const Rect& r) {

@@ -8,8 +8,10 @@ namespace pelko::wayland {
 
 namespace {
 
-// A layout coordinate as a pixel edge of the output: the compositor puts window edges on the
-// nearest pixel.
+// A layout coordinate as a pixel edge of the output. The compositor draws a window's edges at
+// the nearest pixel edge, halves rounded up (sway and wlroots scale a box's edges so), and
+// rounds each edge alone: windows that touch in the layout touch on the screen as well, with
+// neither a gap nor an overlap, at any scale.
 int toPixel(int layout, int origin, double scale, int size) {
     const double pixel = std::round((double(layout) - origin) * scale);
     return int(std::clamp(pixel, 0.0, double(size)));
@@ -58,14 +60,12 @@ std::optional<Rect> onOutput(const Rect& layout, const OutputPlacement& output) 
 
 std::optional<Rect> windowAtPixel(const std::vector<Rect>& windows, Point p,
                                   const OutputPlacement& output) {
-    const double scale = usableScale(output);
-    // The middle of the pixel, in layout coordinates.
-    const double x = output.x + (p.x + 0.5) / scale, y = output.y + (p.y + 0.5) / scale;
+    // Each window as the pixels it covers: a pixel on an edge shared by two windows (or a
+    // window and the desktop) belongs to the one the compositor draws there.
     for (const Rect& w : windows) {
-        if (x >= w.left && x < w.right && y >= w.top && y < w.bottom) {
-            if (auto r = onOutput(w, output)) {
-                return r;
-            }
+        if (const auto r = onOutput(w, output);
+            r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom) {
+            return r;
         }
     }
     return std::nullopt;

@@ -22,7 +22,7 @@ void RegionPicker::showDragInfo() {
     QString oneLine = QString::fromStdString(text);
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QFontMetrics metrics(font());
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = pictureRatio();
     const int textWidth = int(metrics.horizontalAdvance(oneLine) * ratio);
     const int lineHeight = int(metrics.height() * ratio);
     if (!pickerInfoFits(m_corner, textWidth, lineHeight, frozen().width(), frozen().height())) {

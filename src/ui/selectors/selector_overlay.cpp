@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -74,8 +75,9 @@ void SelectorOverlay::hideWindow() {
 
 void SelectorOverlay::open() {
     // Device pixels to logical ones: the window covers the primary display exactly, and the
-    // frozen image is drawn 1:1 in device pixels whatever the scale factor.
-    const qreal ratio = devicePixelRatioF();
+    // frozen image is drawn over it whatever the scale factor (1:1 in device pixels wherever
+    // the toolkit knows the display's real scale).
+    const qreal ratio = pictureRatio();
     m_window->setGeometry(QRect(
         QPoint(int(m_area.x() / ratio), int(m_area.y() / ratio)),
         QSize(int(std::ceil(m_area.width() / ratio)), int(std::ceil(m_area.height() / ratio)))));
@@ -177,13 +179,26 @@ void SelectorOverlay::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
 }
 
+qreal SelectorOverlay::pictureRatio() const {
+    // Where the compositor lays the full-screen window over the output, the frozen picture (the
+    // output's pixels) spans the screen's logical size. The toolkit's ratio may be the output's
+    // scale rounded up to a whole number (an output at 1.5 tells 2 through wl_output), so the
+    // picture's width over the screen's is the ratio that holds.
+    if (!m_window->abilities().placesWindows) {
+        if (const QScreen* screen = m_window->screen(); screen && screen->geometry().width() > 0) {
+            return qreal(m_area.width()) / screen->geometry().width();
+        }
+    }
+    return devicePixelRatioF();
+}
+
 Point SelectorOverlay::devicePoint(const QPointF& logical) const {
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = pictureRatio();
     return {int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio))};
 }
 
 QRect SelectorOverlay::logicalRect(const QRect& device) const {
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = pictureRatio();
     const int left = int(std::floor(device.left() / ratio));
     const int top = int(std::floor(device.top() / ratio));
     const int right = int(std::ceil((device.right() + 1) / ratio));
@@ -200,7 +215,7 @@ QPointF SelectorOverlay::shifted(const QPointF& local) const {
         return local;
     }
     // Like the real pointer, the shifted one stays on the output.
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = pictureRatio();
     const QPointF p = local + m_keyShift;
     return {std::clamp(p.x(), 0.0, (m_area.width() - 1) / ratio),
             std::clamp(p.y(), 0.0, (m_area.height() - 1) / ratio)};
@@ -228,7 +243,7 @@ bool SelectorOverlay::event(QEvent* event) {
 }
 
 void SelectorOverlay::movePointer(QPoint device) {
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = pictureRatio();
     if (m_window->abilities().movesPointer) {
         // Whole device pixels: the pointer moves exactly one (or ten) of them.
         QCursor::setPos(QCursor::pos() + QPoint(int(std::lround(device.x() / ratio)),
@@ -259,14 +274,14 @@ void SelectorOverlay::showInfo(const std::string& text, Point anchor) {
         QToolTip::hideText();
         return;
     }
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = pictureRatio();
     const QPoint local(int(anchor.x / ratio), int(anchor.y / ratio));
     QToolTip::showText(mapToGlobal(local), QString::fromStdString(text), this);
 }
 
 void SelectorOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = pictureRatio();
     // Device pixels from here on, so the frozen image lands 1:1.
     painter.scale(1 / ratio, 1 / ratio);
     const QRect dirty = QRect(int(std::floor(event->rect().x() * ratio)),

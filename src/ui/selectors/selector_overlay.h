@@ -58,6 +58,8 @@ class SelectorOverlay : public QWidget {
   protected:
     // Ends the overlay with the given outcome.
     void finish(Outcome outcome);
+    // Device pixels of the frozen picture per logical unit of the overlay.
+    qreal pictureRatio() const;
     // The event's position in device pixels of the primary display.
     Point devicePoint(const QPointF& logical) const;
     // A rectangle in device pixels as the smallest logical rectangle covering it.

@@ -70,8 +70,29 @@ TEST(HyprlandWindows, ReadsTheActiveWindowAndTheStackAndMapsThemToTheScreen) {
          true,
          Rect{0, 0, 1920, 1080},
          {{{120, 120}, Rect{0, 0, 1920, 1080}}, {{1600, 900}, Rect{1500, 800, 1800, 1000}}}},
-        // Layout coordinates times 1.5; the window across both monitors is cut to the screen.
-        {"scaled",
+        // Layout coordinates times the monitor's scale; the window across both monitors is cut
+        // to the screen.
+        {"scaled-1.25",
+         {0, 0, 2400, 1350},
+         1.25,
+         {{100, 100, 400, 300}, {1800, 1000, 2200, 1400}, {1920, 0, 3840, 1080}},
+         true,
+         Rect{125, 125, 500, 375},
+         {{{125, 125}, Rect{125, 125, 500, 375}},
+          {{499, 374}, Rect{125, 125, 500, 375}},
+          {{500, 375}, std::nullopt},
+          {{2390, 1340}, Rect{2250, 1250, 2400, 1350}}}},
+        {"scaled-2",
+         {0, 0, 3840, 2160},
+         2,
+         {{100, 100, 400, 300}, {1800, 1000, 2200, 1400}, {1920, 0, 3840, 1080}},
+         true,
+         Rect{200, 200, 800, 600},
+         {{{200, 200}, Rect{200, 200, 800, 600}},
+          {{799, 599}, Rect{200, 200, 800, 600}},
+          {{800, 600}, std::nullopt},
+          {{3830, 2150}, Rect{3600, 2000, 3840, 2160}}}},
+        {"scaled-1.5",
          {0, 0, 2880, 1620},
          1.5,
          {{100, 100, 400, 300}, {1800, 1000, 2200, 1400}, {1920, 0, 3840, 1080}},
@@ -119,7 +140,7 @@ TEST(HyprlandWindows, ReadsTheActiveWindowAndTheStackAndMapsThemToTheScreen) {
         }
     }
     // Without a monitor at the screen's position, wl_output's scale stands.
-    EXPECT_EQ(hyprlandMonitorScale(*scene("scaled").member("monitors"), 5, 5), std::nullopt);
+    EXPECT_EQ(hyprlandMonitorScale(*scene("scaled-1.5").member("monitors"), 5, 5), std::nullopt);
 }
 
 TEST(HyprlandWindows, RefusesAnswersOfAnotherShapeAndPassesOverOddWindows) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "platform/wayland/window_stack.h"
+#include "support/temp_dir.h"
 
 namespace pelko::wayland {
 namespace {
@@ -91,6 +93,56 @@ TEST(VisibleWindowRects, ListsWindowsOnShowTopmostFirst) {
                             "{\"nodes\": 5, \"floating_nodes\": {}}"}) {
         EXPECT_TRUE(visibleWindowRects(parseJson(odd), 1).empty()) << odd;
     }
+}
+
+// Replies recorded from a headless sway whose 1920 x 1080 output is scaled (1280 x 720 and
+// smaller in the layout), showing one focused window of 301 x 203 at (301, 203): its edges
+// fall between pixels at 1.25 and 1.5. The expected rectangles are where the screen shows the
+// window (grim's picture of the whole output).
+TEST(SwayWindows, MapsTheFocusedWindowWithTheOutputsRealScale) {
+    struct Case {
+        const char* replies;
+        double scale;
+        Rect onScreen;
+    };
+    const Case cases[] = {
+        {"scale-1.25", 1.25, {376, 254, 753, 508}},
+        {"scale-1.5", 1.5, {452, 305, 903, 609}},
+        {"scale-2", 2, {602, 406, 1204, 812}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replies);
+        const JsonValue replies =
+            parseJson(test::readText(PELKO_SWAY_REPLIES "/" + std::string(c.replies) + ".json"));
+        const JsonValue& outputs = *replies.member("outputs");
+        EXPECT_EQ(swayOutputScale(outputs, 0, 0), c.scale);
+        EXPECT_EQ(swayOutputScale(outputs, 1280, 0), std::nullopt);
+        const OutputPlacement screen{0, 0, c.scale, 1920, 1080};
+        const auto active = focusedWindowRect(*replies.member("tree"));
+        ASSERT_TRUE(active);
+        EXPECT_EQ(onOutput(*active, screen), c.onScreen);
+        // The object selector agrees with the copy on the pixels along the window's edges.
+        const std::vector<Rect> stack = visibleWindowRects(*replies.member("tree"), 0);
+        const Rect& r = c.onScreen;
+        for (const Point inside : {Point{r.left, r.top}, Point{r.right - 1, r.bottom - 1}}) {
+            EXPECT_EQ(windowAtPixel(stack, inside, screen), c.onScreen);
+        }
+        for (const Point outside : {Point{r.left - 1, r.top}, Point{r.left, r.top - 1},
+                                    Point{r.right, r.bottom - 1}, Point{r.right - 1, r.bottom}}) {
+            EXPECT_EQ(windowAtPixel(stack, outside, screen), std::nullopt);
+        }
+        // Windows that touch in the layout touch on the screen: no gap, no overlap.
+        const auto left = onOutput({101, 203, 301, 406}, screen);
+        const auto right = onOutput({301, 203, 501, 406}, screen);
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(left->right, right->left);
+    }
+    EXPECT_THROW(swayOutputScale(parseJson("{}"), 0, 0), Error);
+    // Outputs that are switched off, or answers without a scale, leave wl_output's scale.
+    EXPECT_EQ(swayOutputScale(parseJson("[{\"rect\": {\"x\": 0, \"y\": 0}, \"active\": false, "
+                                        "\"scale\": 1.5}, {\"rect\": {\"x\": 0, \"y\": 0}}, 7]"),
+                              0, 0),
+              std::nullopt);
 }
 
 TEST(ParseJson, ReadsEscapesAndRefusesMalformedText) {
