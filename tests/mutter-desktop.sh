@@ -3,15 +3,16 @@
 # session bus and XDG_RUNTIME_DIR, run as an unprivileged user. mutter offers neither
 # data-control nor screen copy: this is where the clipboard of desktops like GNOME is tested.
 #
-#   tests/mutter-desktop.sh start STATEDIR [--no-x11]   prints the session's variables, one
-#                                                       NAME=VALUE a line (DISPLAY and
-#                                                       XAUTHORITY too when Xwayland runs);
-#                                                       --no-x11: a session without Xwayland
+#   tests/mutter-desktop.sh start STATEDIR [--no-x11] [--gnome-shell]
+#        prints the session's variables, one NAME=VALUE a line (DISPLAY and XAUTHORITY too
+#        when Xwayland runs); --no-x11: a session without Xwayland; --gnome-shell: a headless
+#        GNOME Shell instead of mutter alone, with a bus of its own as its system bus, and the
+#        desktop portal with its GNOME backend for screenshots
 #   tests/mutter-desktop.sh stop STATEDIR
 #   tests/mutter-desktop.sh run STATEDIR COMMAND...     runs COMMAND in the session, as its user
 #
 # When run as root, everything runs as the user pelko-test (scripts/install-deps.sh creates it)
-# and STATEDIR is handed to that user. Exit status 77 means that mutter cannot run here.
+# and STATEDIR is handed to that user. Exit status 77 means that the compositor cannot run here.
 # Everything it starts runs in its own process group; stop ends exactly those groups.
 set -euo pipefail
 
@@ -56,9 +57,18 @@ wayland_socket() {
     return 1
 }
 
-# The Xwayland that mutter started (its process group is mutter's), once it runs.
+# Whether the shell has come up: it takes its screenshot name on the bus once its interface
+# runs, some seconds after its Wayland socket.
+shell_ready() {
+    # shellcheck disable=SC2046
+    "${as_user[@]}" env -i PATH=/usr/bin:/bin $(session_env) gdbus call --session \
+        --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.gnome.Shell.Screenshot | grep -q true
+}
+
+# The Xwayland that the compositor started (in the compositor's process group), once it runs.
 xwayland_pid() {
-    pgrep -g "$(cat "$state/mutter.pid")" -x Xwayland | head -n1
+    pgrep -g "$(cat "$state/compositor.pid")" -x Xwayland | head -n1
 }
 
 # Xwayland's display and authority file, from its command line, once its display socket
@@ -81,8 +91,24 @@ xwayland_env() {
 case "$cmd" in
 start)
     x11=1
-    [ "${1:-}" = "--no-x11" ] && x11=0
-    command -v mutter >/dev/null || { echo "mutter is not installed" >&2; exit 77; }
+    compositor=mutter
+    for option in "$@"; do
+        case "$option" in
+        --no-x11) x11=0 ;;
+        --gnome-shell) compositor=gnome-shell ;;
+        *) echo "unknown option: $option" >&2; exit 2 ;;
+        esac
+    done
+    command -v $compositor >/dev/null || { echo "$compositor is not installed" >&2; exit 77; }
+    if [ $compositor = gnome-shell ]; then
+        for backend in gnome gtk; do
+            service=/usr/share/dbus-1/services/org.freedesktop.impl.portal.desktop.$backend.service
+            if [ ! -e "$service" ]; then
+                echo "xdg-desktop-portal-$backend is not installed" >&2
+                exit 77
+            fi
+        done
+    fi
     if [ $x11 -eq 1 ] && ! command -v Xwayland >/dev/null; then
         echo "Xwayland is not installed (--no-x11 runs without it)" >&2
         exit 77
@@ -108,7 +134,34 @@ start)
         echo "GTK_A11Y=none"
     } >"$state/env"
 
-    # The session bus, mutter's own: its remote desktop interface lives there.
+    if [ $compositor = gnome-shell ]; then
+        # The shell asks logind for the session where systemd's folders exist, and ends when
+        # it finds no system bus at all: it gets a bus of its own on which nobody answers.
+        start_service system-bus sh -c \
+            "exec dbus-daemon --session --nofork --print-address=1 >'$state/system-bus'"
+        wait_for 10 test -s "$state/system-bus" || { echo "no bus for the shell" >&2; exit 1; }
+        echo "DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$state/system-bus")" >>"$state/env"
+        # The desktop portal with GNOME's screenshot backend and the toolkit portal's access
+        # dialogs: xdg-desktop-portal exports no Screenshot interface without the latter.
+        portals=$state/portals
+        mkdir -p "$portals"
+        printf '[portal]\nDBusName=%s\nInterfaces=%s\nUseIn=gnome\n' \
+            org.freedesktop.impl.portal.desktop.gnome org.freedesktop.impl.portal.Screenshot \
+            >"$portals/gnome.portal"
+        printf '[portal]\nDBusName=%s\nInterfaces=%s\nUseIn=gnome\n' \
+            org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.Access \
+            >"$portals/gtk.portal"
+        echo "XDG_DESKTOP_PORTAL_DIR=$portals" >>"$state/env"
+        # The document portal needs FUSE, which containers often lack; screenshots do not
+        # need it.
+        services=$state/home/.local/share/dbus-1/services
+        mkdir -p "$services"
+        printf '[D-BUS Service]\nName=org.freedesktop.portal.Documents\nExec=/bin/false\n' \
+            >"$services/org.freedesktop.portal.Documents.service"
+        [ "$(id -u)" -eq 0 ] && chown -R "$user:" "$state/home"
+    fi
+
+    # The session bus, the compositor's own: its remote desktop interface lives there.
     : >"$state/bus"
     [ "$(id -u)" -eq 0 ] && chown "$user:" "$state/bus"
     start_service dbus sh -c "exec dbus-daemon --session --nofork --print-address=1 >'$state/bus'"
@@ -117,17 +170,22 @@ start)
 
     mutter_args=(--headless --wayland --virtual-monitor 1920x1080)
     [ $x11 -eq 1 ] || mutter_args+=(--no-x11)
-    start_service mutter mutter "${mutter_args[@]}"
+    start_service compositor $compositor "${mutter_args[@]}"
     if ! wait_for 20 wayland_socket; then
-        echo "mutter did not start:" >&2
-        tail -n 5 "$state/mutter.log" >&2 || true
+        echo "$compositor did not start:" >&2
+        tail -n 5 "$state/compositor.log" >&2 || true
         exit 77
     fi
     echo "WAYLAND_DISPLAY=$(wayland_socket)" >>"$state/env"
+    if [ $compositor = gnome-shell ] && ! wait_for 30 shell_ready; then
+        echo "gnome-shell did not come up:" >&2
+        tail -n 5 "$state/compositor.log" >&2 || true
+        exit 1
+    fi
     if [ $x11 -eq 1 ]; then
         if ! wait_for 20 xwayland_env; then
             echo "mutter did not start Xwayland:" >&2
-            tail -n 5 "$state/mutter.log" >&2 || true
+            tail -n 5 "$state/compositor.log" >&2 || true
             exit 1
         fi
         xwayland_env >>"$state/env"
@@ -140,6 +198,11 @@ start)
         tail -n 5 "$state/keyboard.log" >&2 || true
         exit 1
     fi
+    if [ $compositor = gnome-shell ]; then
+        # shellcheck disable=SC2046
+        "${as_user[@]}" env -i PATH=/usr/bin:/bin $(session_env) \
+            dbus-update-activation-environment --all
+    fi
     session_env
     ;;
 run)
@@ -147,7 +210,7 @@ run)
     exec "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin $(session_env) "$@"
     ;;
 stop)
-    for name in keyboard mutter dbus; do
+    for name in keyboard compositor dbus system-bus; do
         if [ -s "$state/$name.pid" ]; then
             stop_group "$(cat "$state/$name.pid")"
             rm -f "$state/$name.pid"
