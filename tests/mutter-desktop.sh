@@ -101,13 +101,11 @@ start)
     done
     command -v $compositor >/dev/null || { echo "$compositor is not installed" >&2; exit 77; }
     if [ $compositor = gnome-shell ]; then
-        for backend in gnome gtk; do
-            service=/usr/share/dbus-1/services/org.freedesktop.impl.portal.desktop.$backend.service
-            if [ ! -e "$service" ]; then
-                echo "xdg-desktop-portal-$backend is not installed" >&2
-                exit 77
-            fi
-        done
+        service=/usr/share/dbus-1/services/org.freedesktop.impl.portal.desktop.gnome.service
+        if [ ! -e "$service" ]; then
+            echo "xdg-desktop-portal-gnome is not installed" >&2
+            exit 77
+        fi
     fi
     if [ $x11 -eq 1 ] && ! command -v Xwayland >/dev/null; then
         echo "Xwayland is not installed (--no-x11 runs without it)" >&2
@@ -141,16 +139,17 @@ start)
             "exec dbus-daemon --session --nofork --print-address=1 >'$state/system-bus'"
         wait_for 10 test -s "$state/system-bus" || { echo "no bus for the shell" >&2; exit 1; }
         echo "DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$state/system-bus")" >>"$state/env"
-        # The desktop portal with GNOME's screenshot backend and the toolkit portal's access
-        # dialogs: xdg-desktop-portal exports no Screenshot interface without the latter.
+        # The desktop portal with GNOME's screenshot backend and the shell's access dialogs
+        # (xdg-desktop-portal exports no Screenshot interface without the latter), whatever
+        # other backends are installed.
         portals=$state/portals
         mkdir -p "$portals"
         printf '[portal]\nDBusName=%s\nInterfaces=%s\nUseIn=gnome\n' \
             org.freedesktop.impl.portal.desktop.gnome org.freedesktop.impl.portal.Screenshot \
             >"$portals/gnome.portal"
         printf '[portal]\nDBusName=%s\nInterfaces=%s\nUseIn=gnome\n' \
-            org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.Access \
-            >"$portals/gtk.portal"
+            org.gnome.Shell.Portal org.freedesktop.impl.portal.Access \
+            >"$portals/gnome-shell.portal"
         echo "XDG_DESKTOP_PORTAL_DIR=$portals" >>"$state/env"
         # The document portal needs FUSE, which containers often lack; screenshots do not
         # need it.
