@@ -48,7 +48,7 @@ start_service() {  # start_service NAME COMMAND...
     echo $! >"$state/$name.pid"
 }
 
-# The name of mutter's Wayland socket in the session's runtime folder, once it listens.
+# The name of the compositor's Wayland socket in the session's runtime folder, once it listens.
 wayland_socket() {
     local s
     for s in "$state"/runtime/wayland-*; do
@@ -72,7 +72,7 @@ xwayland_pid() {
 }
 
 # Xwayland's display and authority file, from its command line, once its display socket
-# takes connections.
+# exists (the compositor makes it; clients that connect early wait for Xwayland).
 xwayland_env() {
     local pid args display="" auth="" prev=""
     pid=$(xwayland_pid) || return 1
@@ -209,12 +209,14 @@ run)
     exec "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin $(session_env) "$@"
     ;;
 stop)
+    # All at once: the compositor may take a moment to end, the others need not wait for it.
     for name in keyboard compositor dbus system-bus; do
         if [ -s "$state/$name.pid" ]; then
-            stop_group "$(cat "$state/$name.pid")"
-            rm -f "$state/$name.pid"
+            stop_group "$(cat "$state/$name.pid")" &
         fi
     done
+    wait
+    rm -f "$state"/*.pid
     ;;
 *)
     echo "usage: mutter-desktop.sh start|stop|run STATEDIR ..." >&2
