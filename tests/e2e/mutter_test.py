@@ -3,8 +3,9 @@
 
 A headless mutter, which offers no data-control protocol, with Xwayland and without: the
 picture comes from a stand-in for the Screenshot portal and, after the command has ended,
-wl-paste must still get it, pixel for pixel as Pillow decodes it. A headless GNOME Shell with
-the real desktop portal and its GNOME backend: the capture is the picture the shell wrote.
+wl-paste (and xclip through Xwayland) must still get it, pixel for pixel as Pillow decodes
+it. A headless GNOME Shell with the real desktop portal and its GNOME backend: the capture is
+the picture the shell wrote.
 
 Exits 77 (skipped) when every test was skipped, e.g. where mutter is not installed."""
 import argparse
@@ -117,7 +118,7 @@ class ClipboardCases(DesktopSession):
         if process.stdout:
             process.stdout.close()
 
-    def test_clipboard_outlives_the_command_and_reads_back_with_wl_paste(self):
+    def test_clipboard_outlives_the_command_and_pastes_pixel_for_pixel(self):
         self.start_portal()
         before = sorted(os.listdir(self.out))
         done = self.pelko("--platform", "wayland-portal", "--capture", "screen", "--clipboard")
@@ -126,13 +127,19 @@ class ClipboardCases(DesktopSession):
         types = self.run_in_session("wl-paste", "--list-types")
         self.assertEqual(types.returncode, 0, types.stderr)
         self.assertIn("image/png", types.stdout.split())
-        pasted = self.run_in_session("wl-paste", "--no-newline", "--type", "image/png",
-                                     text=False)
-        self.assertEqual(pasted.returncode, 0, pasted.stderr)
-        with Image.open(io.BytesIO(pasted.stdout)) as image:
-            self.assertEqual((image.format, image.size), ("PNG", (WIDTH, HEIGHT)))
-            self.assertIsNone(ImageChops.difference(image.convert("RGB"), self.picture).getbbox(),
-                              "the pasted picture differs from the captured one")
+        readers = [["wl-paste", "--no-newline", "--type", "image/png"]]
+        if "DISPLAY" in self.env:
+            # X11 programs paste through Xwayland.
+            readers.append(["xclip", "-selection", "clipboard", "-target", "image/png", "-out"])
+        for reader in readers:
+            with self.subTest(reader=reader[0]):
+                pasted = self.run_in_session(*reader, text=False)
+                self.assertEqual(pasted.returncode, 0, pasted.stderr)
+                with Image.open(io.BytesIO(pasted.stdout)) as image:
+                    self.assertEqual((image.format, image.size), ("PNG", (WIDTH, HEIGHT)))
+                    self.assertIsNone(
+                        ImageChops.difference(image.convert("RGB"), self.picture).getbbox(),
+                        "the pasted picture differs from the captured one")
 
 
 class MutterWithXwayland(ClipboardCases, unittest.TestCase):
