@@ -7,8 +7,8 @@ one key press and release (Shift, which types nothing).
   mutter_keyboard.py [TIMEOUT]
 
 Prints "ready" once the key went through, then keeps the session (and with it the keyboard)
-open until the process is ended. Waits up to TIMEOUT seconds (10) for mutter
-to offer its remote desktop interface; exits 1 with a message when it does not."""
+open until the process is ended. Waits up to TIMEOUT seconds (10) for mutter to offer its
+remote desktop interface; exits 1 with a message when it does not."""
 import signal
 import sys
 import time
