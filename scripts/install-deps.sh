@@ -10,12 +10,12 @@ test=(libgtest-dev xvfb xauth icewm xdotool x11-utils x11-xserver-utils python3 
     pngcheck imagemagick clang-format xclip python3-pyftpdlib dunst dbus-daemon lintian appstream
     dpkg-dev binutils sway grim wl-clipboard qt6-wayland xdg-desktop-portal xdg-desktop-portal-wlr
     xdg-desktop-portal-gtk pipewire libglib2.0-bin swaybg waybar python3-dbus python3-gi
-    libxkbcommon-dev zsh fish dbus-x11)
+    libxkbcommon-dev zsh fish dbus-x11 mutter xwayland gnome-shell xdg-desktop-portal-gnome)
 bench=(libbenchmark-dev scrot maim hyperfine time libjpeg-turbo-progs mate-backgrounds)
 # tests/fuzz/run_fuzzers.sh: clang with libFuzzer and the sanitizer runtimes.
 fuzz=(clang libclang-rt-14-dev)
 
-# The Wayland tests run the compositor as this user: it refuses to run as root.
+# The Wayland tests run the compositors (sway, mutter) as this user: sway refuses to run as root.
 test_user=pelko-test
 
 wanted=()
