@@ -1,5 +1,6 @@
 #include "platform/wayland/clipboard_source.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,17 +14,37 @@
 
 namespace pelko::wayland {
 
+namespace {
+
+// How long a paste may make no progress before the holder gives it up.
+constexpr int kStalledPasteMs = 5000;
+
+}  // namespace
+
 void ClipboardSource::send(const char* mimeType, int fd) {
     for (const ClipboardForm& form : m_forms) {
         if (form.mimeType != mimeType) {
             continue;
         }
-        // A reader that goes away early only ends its own paste.
+        // A reader that goes away early, or stops reading, only ends its own paste. Some
+        // compositors hand over a non-blocking pipe: a full pipe is waited for, not taken as
+        // the reader's end.
         std::size_t done = 0;
         while (done < form.bytes.size()) {
             const ssize_t n = ::write(fd, form.bytes.data() + done, form.bytes.size() - done);
             if (n < 0 && errno == EINTR) {
                 continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd writable{fd, POLLOUT, 0};
+                const int ready = ::poll(&writable, 1, kStalledPasteMs);
+                if (ready > 0 && (writable.revents & POLLOUT)) {
+                    continue;
+                }
+                if (ready < 0 && errno == EINTR) {
+                    continue;
+                }
+                break;
             }
             if (n <= 0) {
                 break;
