@@ -29,7 +29,9 @@ FAKE_PORTAL = os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SETTINGS = ("[main]\nsaveto={out}/\nsaveas=png\nssreccursor=0\nrunmm=1\nrunww=0\n"
             "[settings]\nscreensfilename=shot-<%SSNUM>\nsaveac=1\n"
             # A notification after the capture would differ from grim's later picture.
-            "[notify]\nenabled=0\n")
+            "[notify]\nenabled=0\n"
+            # So would the desktop's advice on binding hotkeys, given at an earlier start.
+            "[shortcuts]\nbindinghint=0\n")
 WAYBAR_CONFIG = '{"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"]}'
 
 
