@@ -21,6 +21,9 @@ import unittest
 
 from PIL import Image, ImageChops
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
+from e2e_support import prepare_screenshot_portal  # noqa: E402
+
 ARGS = None
 WIDTH, HEIGHT = 1920, 1080
 SETTINGS = ("[main]\nsaveto={out}/\nsaveas=png\n"
@@ -169,20 +172,10 @@ class GnomeShellPortal(DesktopSession, unittest.TestCase):
             return image.convert("RGB")
 
     def test_screen_and_region_are_the_shells_picture(self):
-        # A capture that is not interactive needs the user's permission once.
-        granted = self.run_in_session(
-            "gdbus", "call", "--session", "--dest", "org.freedesktop.impl.portal.PermissionStore",
-            "--object-path", "/org/freedesktop/impl/portal/PermissionStore", "--method",
-            "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot", "true",
-            "screenshot", "", "['yes']")
+        # A capture that is not interactive needs the user's permission once; the portal is
+        # started first, with more time than a program waits for an answer.
+        granted, started = prepare_screenshot_portal(self.run_in_session, 60)
         self.assertEqual(granted.returncode, 0, granted.stderr)
-        # The bus starts the portal and its backends at the first call: start them first, with
-        # more time than a program waits for an answer.
-        started = self.run_in_session(
-            "gdbus", "call", "--session", "--timeout", "60", "--dest",
-            "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
-            "--method", "org.freedesktop.DBus.Properties.Get", "org.freedesktop.portal.Screenshot",
-            "version", timeout=90)
         self.assertEqual(started.returncode, 0, started.stderr)
         self.write_settings(x=17, y=300, w=640, h=301)
         for capture, box in (("screen", (0, 0, WIDTH, HEIGHT)), ("fixed", (17, 300, 657, 601))):

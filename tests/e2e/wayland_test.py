@@ -17,7 +17,7 @@ import unittest
 from PIL import Image, ImageChops
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../support"))
-from e2e_support import grid, run_tests, wait_for  # noqa: E402
+from e2e_support import grid, prepare_screenshot_portal, run_tests, wait_for  # noqa: E402
 
 ARGS = None
 WIDTH, HEIGHT = 1280, 720
@@ -162,20 +162,10 @@ class DesktopPortal(SessionCase):
     portal for its settings) leave nothing behind that could change its answers."""
 
     def test_portal_screenshot_with_granted_permission_matches_grim(self):
-        granted = self.run_in_session(
-            "gdbus", "call", "--session", "--dest", "org.freedesktop.impl.portal.PermissionStore",
-            "--object-path", "/org/freedesktop/impl/portal/PermissionStore", "--method",
-            "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot", "true",
-            "screenshot", "", "['yes']")
+        # A capture that is not interactive needs the user's permission once; the portal is
+        # started first, with time to spare (a program waits 25 s for an answer).
+        granted, started = prepare_screenshot_portal(self.run_in_session, 120)
         self.assertEqual(granted.returncode, 0, granted.stderr)
-        # The session bus starts the portal and its backends at the first call; on a busy
-        # machine that can take longer than a program waits for an answer (25 s), and the
-        # capture then fails as it should. Start them first, with time to spare.
-        started = self.run_in_session(
-            "gdbus", "call", "--session", "--timeout", "120", "--dest",
-            "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
-            "--method", "org.freedesktop.DBus.Properties.Get", "org.freedesktop.portal.Screenshot",
-            "version", timeout=150)
         self.assertEqual(started.returncode, 0, started.stderr)
         self.write_settings(x=17, y=300, w=640, h=301)
         self.assertSamePixels(self.captured("--platform", "wayland-portal", "--capture", "screen"),

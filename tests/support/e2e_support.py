@@ -94,6 +94,24 @@ def mismatches(image, expected, box, offset=(0, 0), row_step=1, tolerance=0):
     return bad
 
 
+def prepare_screenshot_portal(run_in_session, call_timeout):
+    """Grants screenshots without a question in the session run_in_session runs commands in,
+    then asks the desktop portal for its Screenshot version: the session bus starts the portal
+    and its backends at the first call, which on a busy machine can take longer than a program
+    waits for an answer. Returns both calls' finished processes."""
+    granted = run_in_session(
+        "gdbus", "call", "--session", "--dest", "org.freedesktop.impl.portal.PermissionStore",
+        "--object-path", "/org/freedesktop/impl/portal/PermissionStore", "--method",
+        "org.freedesktop.impl.portal.PermissionStore.SetPermission", "screenshot", "true",
+        "screenshot", "", "['yes']")
+    started = run_in_session(
+        "gdbus", "call", "--session", "--timeout", str(call_timeout), "--dest",
+        "org.freedesktop.portal.Desktop", "--object-path", "/org/freedesktop/portal/desktop",
+        "--method", "org.freedesktop.DBus.Properties.Get", "org.freedesktop.portal.Screenshot",
+        "version", timeout=call_timeout + 30)
+    return granted, started
+
+
 def run_tests(module_globals, *options):
     """Parses the given required options (e.g. "--pelko") into module_globals["ARGS"], then
     runs the module's tests; any other arguments go to unittest."""
