@@ -356,20 +356,20 @@ GeneralSettingsDialog* MainWindow::openGeneralSettings(int page) {
     return m_generalSettings;
 }
 
-void MainWindow::showRefusedHotkeys(const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pelko"),
-                                QString::fromStdString(text), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("refusedHotkeys"));
+void MainWindow::openMessage(QMessageBox::Icon icon, const char* name, const std::string& text) {
+    auto* box = new QMessageBox(icon, QStringLiteral("Pelko"), QString::fromStdString(text),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QLatin1String(name));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
+void MainWindow::showRefusedHotkeys(const std::string& text) {
+    openMessage(QMessageBox::Warning, "refusedHotkeys", text);
+}
+
 void MainWindow::showBindingAdvice(const std::string& text) {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Pelko"),
-                                QString::fromStdString(text), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("bindingAdvice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    openMessage(QMessageBox::Information, "bindingAdvice", text);
 }
 
 void MainWindow::onAboutTriggered() {

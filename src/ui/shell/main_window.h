@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -111,6 +112,9 @@ class MainWindow : public QWidget, public MainView {
     void changeEvent(QEvent* event) override;
 
   private:
+    // Opens a message box of ours over the window, named for skins and tests; it deletes
+    // itself when closed.
+    void openMessage(QMessageBox::Icon icon, const char* name, const std::string& text);
     void createControls();
     void fitTexts();
     void createMenus();
